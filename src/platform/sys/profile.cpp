@@ -1,0 +1,248 @@
+#include "platform/sys/profile.h"
+
+#include "platform/sys/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace qvl::sys {
+
+namespace {
+
+bool isBlankOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanksAndTabs(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlankOrTab(s[b]))
+        ++b;
+    while (e > b && isBlankOrTab(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the file: its text and its own terminator ("\r\n", "\r", "\n" or none at the end).
+struct Line
+{
+    QString text;
+    QString eol;
+};
+
+std::vector<Line> splitLines(const QString& content)
+{
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    while (start < n) {
+        qsizetype i = start;
+        while (i < n && content[i] != u'\r' && content[i] != u'\n')
+            ++i;
+        Line line{content.mid(start, i - start), QString()};
+        if (i < n) {
+            const bool crlf = content[i] == u'\r' && i + 1 < n && content[i + 1] == u'\n';
+            line.eol = content.mid(i, crlf ? 2 : 1);
+            i += crlf ? 2 : 1;
+        }
+        lines.push_back(std::move(line));
+        start = i;
+    }
+    return lines;
+}
+
+// The section name of a header line "[name]", nothing for any other line.
+std::optional<QStringView> sectionOf(const Line& line)
+{
+    const QStringView t = trimBlanksAndTabs(line.text);
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.lastIndexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return trimBlanksAndTabs(t.mid(1, close - 1));
+}
+
+bool isKeyLine(const Line& line, QStringView key)
+{
+    const qsizetype eq = line.text.indexOf(u'=');
+    return eq >= 0 && sameName(trimBlanksAndTabs(QStringView(line.text).left(eq)), key);
+}
+
+bool isBlankLine(const Line& line)
+{
+    return trimBlanksAndTabs(line.text).isEmpty();
+}
+
+// Where a section and a key stand among the lines.
+struct Location
+{
+    std::optional<size_t> header; // the first matching section header
+    size_t sectionEnd = 0;        // one past the section's last line that is not blank
+    std::optional<size_t> keyLine;
+};
+
+Location locate(const std::vector<Line>& lines, QStringView section, QStringView key)
+{
+    Location loc;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto name = sectionOf(lines[i]);
+        if (!loc.header) {
+            if (name && sameName(*name, section)) {
+                loc.header = i;
+                loc.sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (name)
+            break;
+        if (!loc.keyLine && isKeyLine(lines[i], key))
+            loc.keyLine = i;
+        if (!isBlankLine(lines[i]))
+            loc.sectionEnd = i + 1;
+    }
+    return loc;
+}
+
+enum class Content { Missing, Unreadable, Read };
+
+Content readFile(const QString& file, QString& content)
+{
+    QFile f(file);
+    if (!f.exists())
+        return Content::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return Content::Unreadable;
+    content = fromCp1251(f.readAll());
+    return f.error() == QFile::NoError ? Content::Read : Content::Unreadable;
+}
+
+bool writeFile(const QString& file, const std::vector<Line>& lines)
+{
+    QString content;
+    for (const Line& line : lines)
+        content += line.text + line.eol;
+    QSaveFile out(file);
+    // A settings file in a folder we may not create files in can still be rewritten in place.
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = toCp1251(content);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool encodable(QStringView text)
+{
+    for (const QChar c : text) {
+        bool ok = false;
+        charToCp1251(c, &ok);
+        if (!ok || c == u'\r' || c == u'\n')
+            return false;
+    }
+    return true;
+}
+
+// The text to store so that reading it back (trim, then one pair of quotes off) gives value.
+QString storedForm(const QString& value)
+{
+    const bool edgeBlank = !value.isEmpty() && (isBlankOrTab(value.front()) || isBlankOrTab(value.back()));
+    const bool quoted =
+        value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.front() == value.back();
+    return edgeBlank || quoted ? u'"' + value + u'"' : value;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+QString ReadProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
+{
+    QString fallback = defaultValue;
+    while (fallback.endsWith(u' '))
+        fallback.chop(1);
+    const QStringView sec = trimBlanksAndTabs(section);
+    const QStringView k = trimBlanksAndTabs(key);
+    QString content;
+    if (file.isEmpty() || sec.isEmpty() || k.isEmpty() || readFile(file, content) != Content::Read)
+        return fallback;
+
+    const std::vector<Line> lines = splitLines(content);
+    const Location loc = locate(lines, sec, k);
+    if (!loc.keyLine)
+        return fallback;
+    const QString& text = lines[*loc.keyLine].text;
+    QStringView value = trimBlanksAndTabs(QStringView(text).mid(text.indexOf(u'=') + 1));
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.front() == value.back())
+        value = value.mid(1, value.size() - 2);
+    return value.toString();
+}
+
+bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    const QString sec = trimBlanksAndTabs(section).toString();
+    const QString k = trimBlanksAndTabs(key).toString();
+    if (file.isEmpty() || sec.isEmpty() || k.isEmpty() || !encodable(sec) || !encodable(k) || !encodable(value) ||
+        k.contains(u'=') || k.startsWith(u'[') || sec.contains(u']'))
+        return false;
+
+    QString content;
+    if (readFile(file, content) == Content::Unreadable)
+        return false; // never replace a file we could not read
+    std::vector<Line> lines = splitLines(content);
+    const Location loc = locate(lines, sec, k);
+    const QString stored = storedForm(value);
+
+    if (loc.keyLine) {
+        QString& text = lines[*loc.keyLine].text;
+        text = text.left(text.indexOf(u'=') + 1) + stored;
+    } else {
+        size_t at = loc.header ? loc.sectionEnd : lines.size();
+        if (at > 0 && lines[at - 1].eol.isEmpty())
+            lines[at - 1].eol = kCrLf;
+        std::vector<Line> added;
+        if (!loc.header)
+            added.push_back({u'[' + sec + u']', kCrLf});
+        added.push_back({k + u'=' + stored, kCrLf});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+    return writeFile(file, lines);
+}
+
+bool DeleteProfileKey(const QString& file, const QString& section, const QString& key)
+{
+    const QStringView sec = trimBlanksAndTabs(section);
+    const QStringView k = trimBlanksAndTabs(key);
+    if (file.isEmpty() || sec.isEmpty() || k.isEmpty())
+        return false;
+    QString content;
+    switch (readFile(file, content)) {
+    case Content::Missing:
+        return true;
+    case Content::Unreadable:
+        return false;
+    case Content::Read:
+        break;
+    }
+    std::vector<Line> lines = splitLines(content);
+    const Location loc = locate(lines, sec, k);
+    if (!loc.keyLine)
+        return true;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*loc.keyLine));
+    return writeFile(file, lines);
+}
+
+} // namespace qvl::sys

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Settings-file (INI) access with the semantics of the Windows private-profile functions, which
+// QSettings does not have: names compared without regard to letter case, the file's own order,
+// comments and line ends kept, values as Windows-1251 bytes, ";", "," and "\" literal.
+namespace qvl::sys {
+
+// The value of key in section of file, trimmed of blanks and tabs, with one pair of enclosing
+// quotes (' or ") removed. A missing file, section or key gives the default (its trailing blanks
+// stripped, as Windows does); so do empty names. Values are read whole, without a length limit.
+QString ReadProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue = QString());
+
+// Sets key in section of file: the first matching key line keeps its place, a new key goes to the
+// end of its section, a new section to the end of the file, a missing file is created (its folder
+// is not). New lines end with CR LF; every other byte of the file stays as it was. The file is
+// replaced atomically. True only when the file was written. Refused (false, nothing written): an
+// empty name, a line break in any argument, a character that Windows-1251 cannot hold, "=" in
+// the key, "]" in the section.
+// A value that reading would change (blanks or tabs at an end, enclosing quotes) is written
+// inside double quotes, so that it reads back exactly as given.
+bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Removes the first matching key line of section (a null value in the Windows call). True when the
+// key is gone afterwards; a missing file is not created.
+bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
+
+} // namespace qvl::sys

@@ -1,0 +1,267 @@
+#include "platform/sys/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace qvl::sys;
+
+namespace {
+
+class Profile : public ::testing::Test
+{
+protected:
+    QString path(const QString& name = QStringLiteral("q.ini")) const { return dir.filePath(name); }
+
+    void put(const QByteArray& bytes, const QString& name = QStringLiteral("q.ini")) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray bytes(const QString& name = QStringLiteral("q.ini")) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+};
+
+// A file as the original program and a hand editor leave it on Windows: CR LF, a comment, an
+// unknown section, keys in some order, mixed letter case, blanks around "=".
+const QByteArray kWindowsFile = "; written by hand\r\n"
+                                "[Other]\r\n"
+                                "Key=other\r\n"
+                                "\r\n"
+                                "[SETTINGS]\r\n"
+                                "RestoreTheWindowSize = True\r\n"
+                                "  SaveAndRestoreTheSettings=False\r\n"
+                                "Unknown=\xC3\xF0\xF3\xEF\xEF\xE0\r\n" // "Группа"
+                                "\r\n"
+                                "[Last]\r\n"
+                                "x=1";
+
+} // namespace
+
+TEST_F(Profile, ReadsAsWindowsDoes)
+{
+    put("top=before any section\r\n"
+        "[settings]\r\n"
+        "  Quoted =  \"a b\"  \r\n"
+        "Single='x'\r\n"
+        "Mismatched=\"a'\r\n"
+        "LoneQuote=\"\r\n"
+        "Literal=a;b,c\\d@e\r\n"
+        "Eq=a=b\r\n"
+        "Tabs=\t v \t\r\n"
+        "Empty=\r\n"
+        "NoEquals\r\n"
+        "dup=first\r\n"
+        "DUP=second\r\n"
+        "[ Settings ]\r\n"
+        "Second=section\r\n"
+        "[Lf]\nA=lf\n[Cr]\rB=cr\r");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Settings", "quoted", "a b"},
+        {"SETTINGS", "Single", "x"},
+        {"Settings", "Mismatched", "\"a'"},
+        {"Settings", "LoneQuote", "\""},
+        {"Settings", "Literal", "a;b,c\\d@e"},
+        {"Settings", "Eq", "a=b"},
+        {"Settings", "Tabs", "v"},
+        {"Settings", "Empty", ""},
+        {"Settings", "Dup", "first"},
+        {"Settings", "Second", "dflt"}, // only the first matching section counts
+        {"Settings", "top", "dflt"},
+        {"Settings", "NoEquals", "dflt"},
+        {"Lf", "a", "lf"},
+        {"Cr", "b", "cr"},
+        {" Settings ", " quoted ", "a b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadProfileString(path(), QString::fromUtf8(c.section), QString::fromUtf8(c.key), "dflt"),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+    }
+}
+
+TEST_F(Profile, MissingFileSectionKeyOrNamesGiveTheDefault)
+{
+    put("[Settings]\r\nA=1\r\n");
+    EXPECT_EQ(ReadProfileString(path("none.ini"), "Settings", "A", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path(), "Nope", "A", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "B", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path(), "", "A", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "  ", "d"), "d");
+    EXPECT_EQ(ReadProfileString("", "Settings", "A", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "B", "d  "), "d"); // Windows strips the default's blanks
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "B"), "");
+}
+
+TEST_F(Profile, CyrillicRoundTripsThroughWindows1251Bytes)
+{
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "RestoreUserGroupNameValue", "Группа"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nRestoreUserGroupNameValue=\xC3\xF0\xF3\xEF\xEF\xE0\r\n"));
+    EXPECT_EQ(ReadProfileString(path(), "settings", "restoreusergroupnamevalue"), "Группа");
+
+    // The separators of the text-processing list are single bytes too.
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "List", "aЇbїcі€"));
+    EXPECT_TRUE(bytes().contains("List=a\xAF"
+                                 "b\xBF"
+                                 "c\xB3\x88\r\n"));
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "List"), "aЇbїcі€");
+}
+
+TEST_F(Profile, SequenceOfWritesBuildsTheOriginalsLayout)
+{
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "SaveAndRestoreTheSettings", "True"));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "RestoreTheWindowSize", "False"));
+    ASSERT_TRUE(WriteProfileString(path(), "Other", "A", "1"));
+    ASSERT_TRUE(WriteProfileString(path(), "SETTINGS", "restorethewindowsize", "True"));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "RestoreTheWindowSizeHeight", "6000"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\n"
+                                  "SaveAndRestoreTheSettings=True\r\n"
+                                  "RestoreTheWindowSize=True\r\n"
+                                  "RestoreTheWindowSizeHeight=6000\r\n"
+                                  "[Other]\r\n"
+                                  "A=1\r\n"));
+}
+
+TEST_F(Profile, WriteIntoAWindowsFileKeepsEveryOtherByte)
+{
+    put(kWindowsFile);
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "savEANDrestorethesettings", "True"));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "AutoConnectToSelectDBValue", "база.qvl"));
+    ASSERT_TRUE(WriteProfileString(path(), "Last", "y", "2"));
+    ASSERT_TRUE(WriteProfileString(path(), "New", "z", "3"));
+    EXPECT_EQ(bytes(), QByteArray("; written by hand\r\n"
+                                  "[Other]\r\n"
+                                  "Key=other\r\n"
+                                  "\r\n"
+                                  "[SETTINGS]\r\n"
+                                  "RestoreTheWindowSize = True\r\n"
+                                  "  SaveAndRestoreTheSettings=True\r\n"
+                                  "Unknown=\xC3\xF0\xF3\xEF\xEF\xE0\r\n"
+                                  "AutoConnectToSelectDBValue=\xE1\xE0\xE7\xE0.qvl\r\n"
+                                  "\r\n"
+                                  "[Last]\r\n"
+                                  "x=1\r\n"
+                                  "y=2\r\n"
+                                  "[New]\r\n"
+                                  "z=3\r\n"));
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "RestoreTheWindowSize"), "True");
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "Unknown"), "Группа");
+}
+
+TEST_F(Profile, LfOnlyFileKeepsItsLineEndsAndNewLinesUseCrLf)
+{
+    put("[Settings]\nA=1\n");
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "A", "2"));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "B", "3"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\nA=2\nB=3\r\n"));
+}
+
+TEST_F(Profile, ValuesReadBackExactlyAsWritten)
+{
+    const QString cases[] = {
+        "",   " lead",  "trail ",   "\tboth\t", "\"quoted\"",        "'single'",
+        "\"", "\"open", "a;b,c\\d", "x=y",      QString(2500, u'ж'), // no length limit either way
+    };
+    for (const QString& value : cases) {
+        ASSERT_TRUE(WriteProfileString(path(), "Settings", "Value", value)) << value.toStdString();
+        EXPECT_EQ(ReadProfileString(path(), "Settings", "Value", "dflt"), value) << value.toStdString();
+    }
+    // Only one line for the key, however often it was written.
+    EXPECT_EQ(bytes().count("Value="), 1);
+}
+
+TEST_F(Profile, RefusedWritesLeaveTheFileAlone)
+{
+    put(kWindowsFile);
+    const struct
+    {
+        const char* what;
+        QString section, key, value;
+    } cases[] = {
+        {"empty section", "", "K", "v"},
+        {"blank key", "Settings", "  ", "v"},
+        {"CR LF in value (would inject a key)", "Settings", "K", "x\r\nSaveAndRestoreTheSettings=True"},
+        {"LF in value", "Settings", "K", "a\nb"},
+        {"CR in value", "Settings", "K", "a\rb"},
+        {"outside Windows-1251", "Settings", "K", "DIR/jürgen/n.qvl"},
+        {"'=' in key", "Settings", "K=1", "v"},
+        {"key read as a header", "Settings", "[K]", "v"},
+        {"']' in section", "Sett]ings", "K", "v"},
+        {"line break in section", "Set\ntings", "K", "v"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(WriteProfileString(path(), c.section, c.key, c.value)) << c.what;
+    EXPECT_FALSE(WriteProfileString("", "Settings", "K", "v"));
+    EXPECT_EQ(bytes(), kWindowsFile);
+}
+
+TEST_F(Profile, MissingFolderIsNotCreated)
+{
+    EXPECT_FALSE(WriteProfileString(path("sub/q.ini"), "Settings", "K", "v"));
+    EXPECT_FALSE(QDir(path("sub")).exists());
+}
+
+TEST_F(Profile, DeleteRemovesOnlyThatKeyLine)
+{
+    put(kWindowsFile);
+    ASSERT_TRUE(DeleteProfileKey(path(), "settings", "restorethewindowsize"));
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "RestoreTheWindowSize", "gone"), "gone");
+    QByteArray expected = kWindowsFile;
+    expected.replace("RestoreTheWindowSize = True\r\n", "");
+    EXPECT_EQ(bytes(), expected);
+
+    EXPECT_TRUE(DeleteProfileKey(path(), "Settings", "NotThere"));
+    EXPECT_EQ(bytes(), expected);
+    EXPECT_TRUE(DeleteProfileKey(path("none.ini"), "Settings", "K"));
+    EXPECT_FALSE(QFile::exists(path("none.ini")));
+}
+
+TEST_F(Profile, PermissionsSurviveTheAtomicReplace)
+{
+    put("[Settings]\r\nA=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "A", "2"));
+    const QFile::Permissions ownerGroupOther(0x7077);
+    EXPECT_EQ(QFile::permissions(path()) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(Profile, UnreadableFileIsNeverReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    put(kWindowsFile);
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::WriteOwner));
+    EXPECT_FALSE(WriteProfileString(path(), "Settings", "K", "v"));
+    EXPECT_FALSE(DeleteProfileKey(path(), "Settings", "RestoreTheWindowSize"));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(bytes(), kWindowsFile);
+}
+
+TEST_F(Profile, WritableFileInReadOnlyFolderIsRewrittenInPlace)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    put("[Settings]\r\nA=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool written = WriteProfileString(path(), "Settings", "A", "2");
+    const bool created = WriteProfileString(path("new.ini"), "Settings", "A", "2");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nA=2\r\n"));
+}

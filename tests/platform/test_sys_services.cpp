@@ -1,0 +1,224 @@
+#include "platform/sys/account.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "platform/sys/program.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+using namespace qvl::sys;
+
+TEST(Account, UserNameFallsBackInOrderAndRefusesOverlongNames)
+{
+    const QString long99(99, u'u');
+    const QString long100(100, u'u');
+    const struct
+    {
+        QString passwd, user, logname, expected;
+    } cases[] = {
+        {"me", "env", "log", "me"}, {"", "env", "log", "env"}, {"", "", "log", "log"},
+        {"", "", "", ""},           {long99, "", "", long99},  {long100, "env", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pickUserName(c.passwd, c.user, c.logname), c.expected) << c.passwd.toStdString();
+}
+
+TEST(Account, SystemNamesAreThoseOfThisMachine)
+{
+    EXPECT_FALSE(currentUserName().isEmpty());
+    EXPECT_EQ(currentHostName(), QSysInfo::machineHostName());
+}
+
+TEST(Clock, SystemTickIsTheMonotonicMillisecondCount)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const qint64 before = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    const qint64 tick = systemClock().tickMs();
+    EXPECT_GE(tick, before);
+    EXPECT_LT(tick - before, 1000);
+    EXPECT_GE(systemClock().tickMs(), tick);
+    EXPECT_LT(qAbs(systemClock().now().msecsTo(QDateTime::currentDateTime())), 1000);
+}
+
+TEST(Clock, ScopedClocksNestAndRestore)
+{
+    ManualClock outer;
+    outer.setTickMs(qint64(50) * 24 * 3600 * 1000); // past the 32-bit tick count's wrap
+    ManualClock inner;
+    inner.setNow(QDateTime(QDate(2013, 3, 5), QTime(9, 7, 2)));
+    {
+        ScopedClock a(outer);
+        EXPECT_EQ(tickCountMs(), qint64(4320000000));
+        {
+            ScopedClock b(inner);
+            EXPECT_EQ(tickCountMs(), 0);
+            EXPECT_EQ(now(), QDateTime(QDate(2013, 3, 5), QTime(9, 7, 2)));
+            inner.advanceMs(1500);
+            EXPECT_EQ(tickCountMs(), 1500);
+            EXPECT_EQ(now().time(), QTime(9, 7, 3, 500));
+        }
+        EXPECT_EQ(tickCountMs(), qint64(4320000000));
+    }
+    EXPECT_EQ(&currentClock(), &systemClock());
+}
+
+class Files : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("12345");
+        f.close();
+        ASSERT_TRUE(QDir(dir.path()).mkdir("папка"));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("заметки.qvl");
+    const QString folder = dir.filePath("папка");
+};
+
+TEST_F(Files, ExistenceLengthAndDate)
+{
+    EXPECT_TRUE(pathExists(file));
+    EXPECT_TRUE(pathExists(folder));
+    EXPECT_FALSE(pathExists(""));
+    EXPECT_FALSE(pathExists(dir.filePath("none")));
+    EXPECT_FALSE(pathExists(file + "/")); // a file is no folder
+
+    EXPECT_EQ(fileLength(file), 5);
+    EXPECT_EQ(fileLength(folder), -1);
+    EXPECT_EQ(fileLength(dir.filePath("none")), -1);
+    EXPECT_EQ(fileLength(""), -1);
+
+    const QDateTime stamp(QDate(2013, 3, 5), QTime(9, 7, 2));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(fileLastModified(file), stamp);
+    EXPECT_FALSE(fileLastModified(dir.filePath("none")).isValid());
+    EXPECT_FALSE(fileLastModified("").isValid());
+}
+
+TEST_F(Files, RenameNeverOverwrites)
+{
+    const QString other = dir.filePath("other.qvl");
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+
+    EXPECT_FALSE(renamePath(file, other));
+    EXPECT_EQ(fileLength(other), 1);
+    EXPECT_FALSE(renamePath(file, folder));
+    EXPECT_EQ(fileLength(file), 5);
+    EXPECT_FALSE(renamePath(dir.filePath("none"), dir.filePath("none2")));
+    EXPECT_FALSE(renamePath(file, ""));
+
+    const QString moved = file + "_compact";
+    EXPECT_TRUE(renamePath(file, moved));
+    EXPECT_FALSE(pathExists(file));
+    EXPECT_EQ(fileLength(moved), 5);
+
+    EXPECT_TRUE(renamePath(folder, dir.filePath("новая")));
+    EXPECT_TRUE(QFileInfo(dir.filePath("новая")).isDir());
+}
+
+TEST_F(Files, DeleteRemovesFilesOnly)
+{
+    EXPECT_FALSE(deleteFile(folder));
+    EXPECT_TRUE(pathExists(folder));
+    EXPECT_FALSE(deleteFile(dir.filePath("none")));
+    EXPECT_FALSE(deleteFile(""));
+    EXPECT_TRUE(deleteFile(file));
+    EXPECT_FALSE(pathExists(file));
+}
+
+TEST(Program, IdentityOfTheRunningProgram)
+{
+    EXPECT_EQ(ProgramTitle(), "Quorvel");
+    EXPECT_EQ(ProgramVersionText(),
+              QString("ver.%1.%2.%3").arg(QVL_VERSION_MAJOR).arg(QVL_VERSION_MINOR).arg(QVL_VERSION_PATCH));
+    EXPECT_EQ(ProgramBaseName(), "test_platform");
+    EXPECT_EQ(ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
+    EXPECT_FALSE(ProgramFolder().endsWith('/'));
+}
+
+TEST(Program, DefaultFileNamedAfterProgramOrProduct)
+{
+    ProgramPlace place;
+    place.folder = "/opt/q";
+    place.baseName = "quorvel";
+    place.dataFolder = "/home/u/.local/share/Quorvel";
+    place.configFolder = "/home/u/.config/Quorvel";
+
+    const struct
+    {
+        const char* what;
+        bool writable;
+        QSet<QString> existing;
+        const char* ext;
+        const char* expected;
+    } cases[] = {
+        {"neither exists", true, {}, "ini", "/opt/q/quorvel.ini"},
+        {"only the product's", true, {"/opt/q/Quorvel.ini"}, "ini", "/opt/q/Quorvel.ini"},
+        {"both", true, {"/opt/q/quorvel.qvl", "/opt/q/Quorvel.qvl"}, "qvl", "/opt/q/quorvel.qvl"},
+        {"product case counts", true, {"/opt/q/quorvel.ini"}, "ini", "/opt/q/quorvel.ini"},
+        {"read-only folder, ini", false, {}, "ini", "/home/u/.config/Quorvel/quorvel.ini"},
+        {"read-only folder, database", false, {}, "qvl", "/home/u/.local/share/Quorvel/quorvel.qvl"},
+        {"read-only folder, existing file", false, {"/opt/q/Quorvel.qvl"}, "qvl", "/opt/q/Quorvel.qvl"},
+        {"read-only folder, product file in stand-in",
+         false,
+         {"/home/u/.config/Quorvel/Quorvel.ini"},
+         "ini",
+         "/home/u/.config/Quorvel/Quorvel.ini"},
+    };
+    for (const auto& c : cases) {
+        place.folderWritable = c.writable;
+        const auto exists = [&](const QString& p) { return c.existing.contains(p); };
+        EXPECT_EQ(GetProgramFilePath(c.ext, place, exists), c.expected) << c.what;
+    }
+}
+
+TEST(Program, RealProgramFolderIsUsedWhenWritable)
+{
+    ASSERT_TRUE(QFileInfo(ProgramFolder()).isWritable());
+    EXPECT_EQ(GetProgramFilePath("ini"), ProgramFolder() + "/test_platform.ini");
+    EXPECT_TRUE(CurrentProgramPlace().folderWritable);
+}
+
+TEST(Program, RelativeOnlyBelowTheFolder)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"/p/q/n.qvl", "/p/q", "n.qvl"},
+        {"/p/q/sub/n.qvl", "/p/q", "sub/n.qvl"},
+        {"/p/q2/a.qvl", "/p/q", "/p/q2/a.qvl"}, // a sibling with the same prefix
+        {"/p/qvl/x.qvl", "/p/q", "/p/qvl/x.qvl"},
+        {"/p/q", "/p/q", "/p/q"},
+        {"/p/q/", "/p/q", ""},
+        {"/P/Q/n.qvl", "/p/q", "/P/Q/n.qvl"}, // letter case counts
+        {"n.qvl", "/p/q", "n.qvl"},
+        {"/n.qvl", "/", "n.qvl"},
+        {"/p/q/n.qvl", "", "/p/q/n.qvl"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeRelativeToProgramFolder(c.path, c.folder), c.expected) << c.path << " in " << c.folder;
+    EXPECT_EQ(MakeRelativeToProgramFolder(ProgramFolder() + "/файл.qvl"), "файл.qvl");
+}
