@@ -1,0 +1,323 @@
+#include "cryptfakes.h"
+#include "crypto/blockcipher.h"
+#include "platform/sys/codepage.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qvl::crypto {
+namespace {
+
+// Skipjack's published F-table: with it the round structure must give the published vector.
+const SubstitutionTable kSkipjackF = {
+    0xa3, 0xd7, 0x09, 0x83, 0xf8, 0x48, 0xf6, 0xf4, 0xb3, 0x21, 0x15, 0x78, 0x99, 0xb1, 0xaf, 0xf9, 0xe7, 0x2d, 0x4d,
+    0x8a, 0xce, 0x4c, 0xca, 0x2e, 0x52, 0x95, 0xd9, 0x1e, 0x4e, 0x38, 0x44, 0x28, 0x0a, 0xdf, 0x02, 0xa0, 0x17, 0xf1,
+    0x60, 0x68, 0x12, 0xb7, 0x7a, 0xc3, 0xe9, 0xfa, 0x3d, 0x53, 0x96, 0x84, 0x6b, 0xba, 0xf2, 0x63, 0x9a, 0x19, 0x7c,
+    0xae, 0xe5, 0xf5, 0xf7, 0x16, 0x6a, 0xa2, 0x39, 0xb6, 0x7b, 0x0f, 0xc1, 0x93, 0x81, 0x1b, 0xee, 0xb4, 0x1a, 0xea,
+    0xd0, 0x91, 0x2f, 0xb8, 0x55, 0xb9, 0xda, 0x85, 0x3f, 0x41, 0xbf, 0xe0, 0x5a, 0x58, 0x80, 0x5f, 0x66, 0x0b, 0xd8,
+    0x90, 0x35, 0xd5, 0xc0, 0xa7, 0x33, 0x06, 0x65, 0x69, 0x45, 0x00, 0x94, 0x56, 0x6d, 0x98, 0x9b, 0x76, 0x97, 0xfc,
+    0xb2, 0xc2, 0xb0, 0xfe, 0xdb, 0x20, 0xe1, 0xeb, 0xd6, 0xe4, 0xdd, 0x47, 0x4a, 0x1d, 0x42, 0xed, 0x9e, 0x6e, 0x49,
+    0x3c, 0xcd, 0x43, 0x27, 0xd2, 0x07, 0xd4, 0xde, 0xc7, 0x67, 0x18, 0x89, 0xcb, 0x30, 0x1f, 0x8d, 0xc6, 0x8f, 0xaa,
+    0xc8, 0x74, 0xdc, 0xc9, 0x5d, 0x5c, 0x31, 0xa4, 0x70, 0x88, 0x61, 0x2c, 0x9f, 0x0d, 0x2b, 0x87, 0x50, 0x82, 0x54,
+    0x64, 0x26, 0x7d, 0x03, 0x40, 0x34, 0x4b, 0x1c, 0x73, 0xd1, 0xc4, 0xfd, 0x3b, 0xcc, 0xfb, 0x7f, 0xab, 0xe6, 0x3e,
+    0x5b, 0xa5, 0xad, 0x04, 0x23, 0x9c, 0x14, 0x51, 0x22, 0xf0, 0x29, 0x79, 0x71, 0x7e, 0xff, 0x8c, 0x0e, 0xe2, 0x0c,
+    0xef, 0xbc, 0x72, 0x75, 0x6f, 0x37, 0xa1, 0xec, 0xd3, 0x8e, 0x62, 0x8b, 0x86, 0x10, 0xe8, 0x08, 0x77, 0x11, 0xbe,
+    0x92, 0x4f, 0x24, 0xc5, 0x32, 0x36, 0x9d, 0xcf, 0xf3, 0xa6, 0xbb, 0xac, 0x5e, 0x6c, 0xa9, 0x13, 0x57, 0x25, 0xb5,
+    0xe3, 0xbd, 0xa8, 0x3a, 0x01, 0x05, 0x59, 0x2a, 0x46,
+};
+
+const QByteArray kPublishedKey = QByteArray::fromHex("00998877665544332211");
+
+QByteArray hex(const char* h)
+{
+    return QByteArray::fromHex(h);
+}
+
+std::uint8_t* bytes(QByteArray& b)
+{
+    return reinterpret_cast<std::uint8_t*>(b.data());
+}
+
+QByteArray encryptedBlock(const SubstitutionTable& f, const KeySchedule& ks, QByteArray block)
+{
+    encryptBlock(f, ks, bytes(block));
+    return block;
+}
+
+TEST(SkipjackStructure, PublishedVectorWithPublishedTable)
+{
+    const KeySchedule ks = makeKeySchedule(kPublishedKey);
+    QByteArray block = hex("33221100ddccbbaa");
+    encryptBlock(kSkipjackF, ks, bytes(block));
+    EXPECT_EQ(block.toHex(), "2587cae27a12d300");
+    decryptBlock(kSkipjackF, ks, bytes(block));
+    EXPECT_EQ(block.toHex(), "33221100ddccbbaa");
+}
+
+TEST(SkipjackStructure, KeyTextReachesTheScheduleThroughTheCodePage)
+{
+    // Ten characters whose Windows-1251 bytes are exactly the published key.
+    const QString key = QString(QChar(0)) + QChar(0x2122) + QChar(0x20AC) + QStringLiteral("wfUD3\"") + QChar(0x11);
+    ASSERT_EQ(key.size(), 10);
+    EXPECT_EQ(sys::toCp1251(key).toHex(), "00998877665544332211");
+    EXPECT_EQ(encryptedBlock(kSkipjackF, makeKeySchedule(sys::toCp1251(key)), hex("33221100ddccbbaa")).toHex(),
+              "2587cae27a12d300");
+}
+
+// Whole framed CBC buffers with Skipjack's table, header values injected.
+TEST(SkipjackStructure, FramedCbcVectors)
+{
+    struct Case
+    {
+        const char* plain;
+        std::uint32_t r1, r2;
+        const char* cipher;
+    };
+    const Case cases[] = {
+        {"", 0, 0, "a5a459af7eba7e8cb69d114d14dbc497"},
+        {"abc", 0x01020304, 0x05060708, "8304af65acb935baecb5a61bd935a692"},
+        {"xxxxx", 0, 0, "a5a459af7eba7e8c23ca0c1661ae3ceceb3df9b9ea6b054d"},
+    };
+    const KeySchedule ks = makeKeySchedule(kPublishedKey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        test::FixedRandom random{c.r1, c.r2};
+        QByteArray buffer(c.plain);
+        ASSERT_TRUE(encryptFramedBuffer(buffer, kSkipjackF, ks, random));
+        EXPECT_EQ(buffer.toHex(), c.cipher);
+        EXPECT_EQ(decryptFramedBuffer(buffer, kSkipjackF, ks), DecryptOutcome::Trimmed);
+        EXPECT_EQ(buffer, QByteArray(c.plain));
+    }
+}
+
+// The table must be the AES S-box, computed here from its definition in FIPS-197: the
+// multiplicative inverse in GF(2^8) followed by the affine map.
+TEST(SubstitutionTableTest, IsTheAesSboxAndNotSkipjacks)
+{
+    auto mul = [](unsigned a, unsigned b) {
+        unsigned p = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (b & 1)
+                p ^= a;
+            a = (a << 1) ^ ((a & 0x80) ? 0x11b : 0);
+            b >>= 1;
+        }
+        return p & 0xFF;
+    };
+    auto rotl = [](unsigned x, int s) { return ((x << s) | (x >> (8 - s))) & 0xFF; };
+    for (unsigned a = 0; a < 256; ++a) {
+        unsigned inv = 0;
+        for (unsigned b = 1; b < 256 && a != 0; ++b)
+            if (mul(a, b) == 1)
+                inv = b;
+        const unsigned s = inv ^ rotl(inv, 1) ^ rotl(inv, 2) ^ rotl(inv, 3) ^ rotl(inv, 4) ^ 0x63;
+        ASSERT_EQ(kFTable[a], s) << "entry " << a;
+    }
+    EXPECT_NE(kFTable, kSkipjackF);
+}
+
+// Known answers of our own table: a change of the table or the round code shows here first.
+TEST(SubstitutionTableTest, GoldenBlocks)
+{
+    EXPECT_EQ(encryptedBlock(kFTable, makeKeySchedule(kPublishedKey), hex("33221100ddccbbaa")).toHex(),
+              "adaf8e26f626487a");
+    EXPECT_EQ(
+        encryptedBlock(kFTable, makeKeySchedule(sys::toCp1251(QStringLiteral("Вход3"))), QByteArray(8, 0)).toHex(),
+        "2947a6895111d51b");
+}
+
+TEST(BlockFunction, DecryptionUndoesEncryptionForAnyScheduleAndTable)
+{
+    QRandomGenerator rng(20240611);
+    for (const SubstitutionTable* f : {&kFTable, &kSkipjackF}) {
+        for (int i = 0; i < 500; ++i) {
+            KeySchedule ks;
+            for (auto& b : ks)
+                b = static_cast<std::uint8_t>(rng.bounded(256));
+            QByteArray block(8, 0);
+            for (auto& b : block)
+                b = static_cast<char>(rng.bounded(256));
+            QByteArray work = block;
+            encryptBlock(*f, ks, bytes(work));
+            ASSERT_NE(work, block);
+            decryptBlock(*f, ks, bytes(work));
+            ASSERT_EQ(work, block);
+        }
+    }
+}
+
+TEST(KeyScheduleTest, RepeatsTheKeyBytesOver128)
+{
+    EXPECT_EQ(makeKeySchedule({}), KeySchedule{});
+
+    const KeySchedule one = makeKeySchedule("k");
+    for (auto b : one)
+        EXPECT_EQ(b, 'k');
+
+    EXPECT_EQ(makeKeySchedule("ab"), makeKeySchedule("abab"));
+
+    const QByteArray k128(128, 'q');
+    EXPECT_EQ(makeKeySchedule(k128 + "Z"), makeKeySchedule(k128));
+    EXPECT_NE(makeKeySchedule(QByteArray(127, 'q') + "Z"), makeKeySchedule(k128));
+
+    // "Вход3": its five bytes 25 times, then C2 F5 EE.
+    const KeySchedule v = makeKeySchedule(sys::toCp1251(QStringLiteral("Вход3")));
+    const QByteArray five = hex("c2f5eee433");
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(v[i], static_cast<std::uint8_t>(five[i % 5])) << i;
+    EXPECT_EQ(v[125], 0xc2);
+    EXPECT_EQ(v[127], 0xee);
+}
+
+// Frames then decrypts without the trim, so the header can be read back.
+QByteArray framedPlaintext(const QByteArray& plain, std::uint32_t r1, std::uint32_t r2)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    test::FixedRandom random{r1, r2};
+    QByteArray buffer = plain;
+    EXPECT_TRUE(encryptFramedBuffer(buffer, kFTable, ks, random));
+    cbcDecrypt(bytes(buffer), static_cast<std::size_t>(buffer.size()), kFTable, ks);
+    return buffer;
+}
+
+TEST(Framing, LengthHeaderAndPadding)
+{
+    for (auto [n, L] : std::vector<std::pair<int, int>>{{0, 16}, {4, 16}, {5, 24}, {12, 24}, {20, 32}, {3, 16}}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(framedLength(static_cast<std::uint64_t>(n)), static_cast<std::uint64_t>(L));
+        EXPECT_EQ(framedPlaintext(QByteArray(n, 'x'), 7, 9).size(), L);
+    }
+    // Descriptor little-endian, header values masked to 31 bits, padding zero.
+    EXPECT_EQ(framedPlaintext("abc", 0x01020304, 0xFFFFFFFF).toHex(), "04030201ffffff7f0300000061626300");
+    EXPECT_EQ(framedPlaintext(sys::toCp1251(QStringLiteral("Я")), 0, 0).toHex(), "000000000000000001000000df000000");
+    EXPECT_EQ(framedPlaintext({}, 5, 6).toHex(), "05000000060000000000000000000000");
+    const QByteArray big = framedPlaintext(QByteArray(300, 'z'), 0, 0);
+    EXPECT_EQ(big.mid(8, 4).toHex(), "2c010000");
+}
+
+TEST(Framing, HeaderValuesMakeEqualPlaintextsDiffer)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    test::FixedRandom random{1, 2, 3, 4, 1, 2};
+    QByteArray a("same text"), b("same text"), c("same text");
+    encryptFramedBuffer(a, kFTable, ks, random);
+    encryptFramedBuffer(b, kFTable, ks, random);
+    encryptFramedBuffer(c, kFTable, ks, random);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_NE(a.left(8), b.left(8));
+    EXPECT_EQ(decryptFramedBuffer(b, kFTable, ks), DecryptOutcome::Trimmed);
+    EXPECT_EQ(b, "same text");
+}
+
+// A cipher buffer of length L whose plaintext carries the given size descriptor.
+QByteArray cipherWithDescriptor(const KeySchedule& ks, int L, std::uint32_t n)
+{
+    QByteArray framed(L, 'p');
+    for (int i = 0; i < 4; ++i)
+        framed[8 + i] = static_cast<char>(n >> (8 * i));
+    cbcEncrypt(bytes(framed), static_cast<std::size_t>(L), kFTable, ks);
+    return framed;
+}
+
+TEST(Framing, DecryptionAcceptsOnlyAPossibleDescriptor)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    struct Case
+    {
+        int L;
+        std::uint32_t n;
+        bool valid;
+    };
+    const Case cases[] = {
+        {24, 12, true},          {24, 5, true},           {24, 13, false},         {24, 4, false},
+        {24, 0xFFFFFFFD, false}, {24, 0xFFFFFFFF, false}, {16, 0, true},           {16, 4, true},
+        {16, 5, false},          {16, 0xFFFFFFFD, false}, {16, 0xFFFFFFFE, false}, {16, 0x80000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "L=" << c.L << " n=" << c.n);
+        QByteArray buffer = cipherWithDescriptor(ks, c.L, c.n);
+        std::vector<int> events;
+        const auto outcome = decryptFramedBuffer(buffer, kFTable, ks, [&](std::int32_t p) { events.push_back(p); });
+        if (c.valid) {
+            EXPECT_EQ(outcome, DecryptOutcome::Trimmed);
+            EXPECT_EQ(buffer, QByteArray(static_cast<int>(c.n), 'p'));
+            EXPECT_EQ(events.back(), -100);
+        } else {
+            EXPECT_EQ(outcome, DecryptOutcome::BadDescriptor);
+            ASSERT_EQ(buffer.size(), c.L); // decrypted, untrimmed
+            EXPECT_EQ(buffer.left(8), QByteArray(8, 'p'));
+            EXPECT_NE(events.back(), -100);
+        }
+    }
+}
+
+TEST(Framing, BuffersThatCannotBeFramedStayAsTheyAre)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    QByteArray twenty(20, 'c');
+    std::vector<int> events;
+    EXPECT_EQ(decryptFramedBuffer(twenty, kFTable, ks, [&](std::int32_t p) { events.push_back(p); }),
+              DecryptOutcome::NotWholeBlocks);
+    EXPECT_EQ(twenty, QByteArray(20, 'c'));
+    EXPECT_TRUE(events.empty());
+
+    // One block: decrypted, but no room for a header.
+    QByteArray eight = hex("0102030405060708");
+    QByteArray expected = eight;
+    decryptBlock(kFTable, ks, bytes(expected));
+    EXPECT_EQ(decryptFramedBuffer(eight, kFTable, ks), DecryptOutcome::TooShort);
+    EXPECT_EQ(eight, expected);
+}
+
+TEST(Progress, RisesToTheClosingEventOnSuccessOnly)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    test::FixedRandom random;
+    std::vector<int> events;
+    auto record = [&](std::int32_t p) { events.push_back(p); };
+
+    QByteArray buffer("abcd"); // L = 16: blocks at 0 and 8
+    encryptFramedBuffer(buffer, kFTable, ks, random, record);
+    EXPECT_EQ(events, (std::vector<int>{0, 50, 100}));
+    events.clear();
+    decryptFramedBuffer(buffer, kFTable, ks, record);
+    EXPECT_EQ(events, (std::vector<int>{0, -50, -100}));
+
+    events.clear();
+    QByteArray longer(5000, 'x');
+    encryptFramedBuffer(longer, kFTable, ks, random, record);
+    ASSERT_GE(events.size(), 40u);
+    EXPECT_LE(events.size(), 101u);
+    EXPECT_EQ(events.front(), 0);
+    EXPECT_EQ(events.back(), 100);
+    for (std::size_t i = 1; i < events.size(); ++i) {
+        EXPECT_GT(events[i], events[i - 1]);
+    }
+}
+
+// Offset * 100 no longer fits 32 bits above about 21 MB.
+TEST(Progress, StaysInRangeOnBuffersAbove21MB)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    const std::size_t size = 22u << 20; // past 2^31 / 100 bytes
+    std::vector<std::uint8_t> data(size, 0x5a);
+    std::vector<int> events;
+    cbcEncrypt(data.data(), size, kFTable, ks, [&](std::int32_t p) { events.push_back(p); });
+    ASSERT_FALSE(events.empty());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        ASSERT_GE(events[i], 0);
+        ASSERT_LE(events[i], 99);
+        if (i > 0) {
+            ASSERT_GT(events[i], events[i - 1]);
+        }
+    }
+    EXPECT_GE(events.back(), 98);
+}
+
+} // namespace
+} // namespace qvl::crypto
