@@ -1,0 +1,405 @@
+#include "platform/db/db.h"
+
+#include "platform/db/jetlike.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <utility>
+
+namespace qvl::db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 1500;
+// The text jet_like reports for an invalid pattern; the error mapping recognises it.
+constexpr char kInvalidPatternMessage[] = "jet_like: invalid pattern string";
+
+void configureEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // File names are never URIs, whatever the library was built with.
+        sqlite3_config(SQLITE_CONFIG_URI, 0);
+        sqlite3_initialize();
+    });
+}
+
+// Runs before main, ahead of any other use of the library in the same program.
+[[maybe_unused]] const bool g_engineConfigured = (configureEngine(), true);
+
+StoreError errorFrom(sqlite3* h, int rc)
+{
+    const QString message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return {jet::FileLocked, message};
+    if (message == QLatin1String(kInvalidPatternMessage))
+        return {jet::InvalidPattern, QStringLiteral("Invalid pattern string")};
+    if (message.startsWith(QLatin1String("no such table:")))
+        return {jet::TableNotFound, message};
+    if (message.startsWith(QLatin1String("no such column:")))
+        return {jet::ColumnMissing, message};
+    return {rc, message};
+}
+
+QString absolutePath(const QString& path)
+{
+    // Done by hand: QFileInfo would read ":name" as a Qt resource path.
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+QString textArg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void freeJetLike(void* p)
+{
+    delete static_cast<JetLike*>(p);
+}
+
+// Registered for UTF-8, the file's own encoding: the common patterns search the stored bytes as
+// they are, without a conversion per row.
+void jetLikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int size = text ? sqlite3_value_bytes(argv[1]) : 0;
+    // The pattern is usually the same for every row: keep it compiled while the statement runs.
+    if (auto* cached = static_cast<JetLike*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, cached->matchesUtf8(text, size) ? 1 : 0);
+        return;
+    }
+    auto compiled = std::make_unique<JetLike>(textArg(argv[0]));
+    if (!compiled->isValid()) {
+        sqlite3_result_error(ctx, kInvalidPatternMessage, -1);
+        return;
+    }
+    sqlite3_result_int(ctx, compiled->matchesUtf8(text, size) ? 1 : 0);
+    // SQLite may free it at once; nothing uses it after this call.
+    sqlite3_set_auxdata(ctx, 0, compiled.release(), freeJetLike);
+}
+
+int jetNoCaseCollation(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    return jetNoCaseCompareUtf8(static_cast<const char*>(p1), n1, static_cast<const char*>(p2), n2);
+}
+
+int jetSortCollation(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    return jetSortCompareUtf8(static_cast<const char*>(p1), n1, static_cast<const char*>(p2), n2);
+}
+
+void check(sqlite3* h, int rc)
+{
+    if (rc != SQLITE_OK)
+        throw errorFrom(h, rc);
+}
+
+} // namespace
+
+// ---- Db ---------------------------------------------------------------------------------------
+
+void Db::Closer::operator()(sqlite3* h) const noexcept
+{
+    // close_v2: statements still alive keep the connection as a zombie until they are finalised.
+    sqlite3_close_v2(h);
+}
+
+Db::Db(sqlite3* handle, QString path) : m_handle(handle), m_path(std::move(path)) {}
+Db::Db(Db&&) noexcept = default;
+Db& Db::operator=(Db&&) noexcept = default;
+Db::~Db() = default;
+
+void Db::close() noexcept
+{
+    m_handle.reset();
+}
+
+Db Db::open(const QString& path, int flags)
+{
+    configureEngine();
+    if (path.isEmpty()) {
+        // SQLite would open a private temporary database for "".
+        throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
+    const QString abs = absolutePath(path);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(abs).constData(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    Db db(raw, abs);
+    if (rc != SQLITE_OK)
+        throw errorFrom(raw, rc);
+
+    sqlite3* h = db.handle();
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
+    check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr));
+    // Foreign files: their schema may not run our functions behind our back.
+    check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr));
+    check(h, sqlite3_create_function_v2(h, "jet_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, jetLikeFunction, nullptr, nullptr, nullptr));
+    check(h, sqlite3_create_collation_v2(h, "JETNOCASE", SQLITE_UTF8, nullptr, jetNoCaseCollation, nullptr));
+    check(h, sqlite3_create_collation_v2(h, "JETSORT", SQLITE_UTF8, nullptr, jetSortCollation, nullptr));
+
+    // Opening reads nothing: a text file opens and fails only here.
+    {
+        Stmt probe(db, QStringLiteral("SELECT 1 FROM sqlite_master"));
+        probe.step();
+    }
+    db.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    if (!db.isReadOnly()) {
+        // A foreign file in WAL mode would leave -wal and -shm beside it; turn it back. If another
+        // program holds it, the file stays as it is.
+        try {
+            Stmt mode(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            mode.step();
+        } catch (const StoreError&) {
+        }
+    }
+    return db;
+}
+
+Db Db::openReadOnly(const QString& path)
+{
+    return open(path, SQLITE_OPEN_READONLY);
+}
+
+Db Db::openReadWrite(const QString& path)
+{
+    return open(path, SQLITE_OPEN_READWRITE);
+}
+
+Db Db::createExclusive(const QString& path)
+{
+    if (path.isEmpty())
+        throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    const QString abs = absolutePath(path);
+    {
+        // NewOnly refuses an existing file, so nothing already there is ever overwritten.
+        QFile file(abs);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw StoreError(SQLITE_CANTOPEN, QStringLiteral("unable to create database file: ") + file.errorString());
+    }
+    try {
+        return open(abs, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (const StoreError&) {
+        QFile::remove(abs);
+        throw;
+    }
+}
+
+bool Db::isReadOnly() const
+{
+    return sqlite3_db_readonly(handle(), "main") == 1;
+}
+
+Stmt Db::prepare(const QString& sql)
+{
+    return Stmt(*this, sql);
+}
+
+void Db::exec(const QString& sql)
+{
+    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw errorFrom(handle(), rc);
+}
+
+qint64 Db::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int Db::changes() const
+{
+    return sqlite3_changes(handle());
+}
+
+bool Db::hasTable(const QString& name)
+{
+    Stmt s(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1"));
+    s.bind(1, name);
+    return s.step();
+}
+
+QStringList Db::tableNames()
+{
+    QStringList names;
+    Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"));
+    while (s.step())
+        names.append(s.columnText(0));
+    return names;
+}
+
+QStringList Db::columnNames(const QString& table)
+{
+    QStringList names;
+    Stmt s(*this, QStringLiteral("SELECT name FROM pragma_table_info(?1) ORDER BY cid"));
+    s.bind(1, table);
+    while (s.step())
+        names.append(s.columnText(0));
+    return names;
+}
+
+qint64 Db::freeSpaceBytes()
+{
+    Stmt s(*this, QStringLiteral("SELECT f.freelist_count * p.page_size FROM pragma_freelist_count AS f, "
+                                 "pragma_page_size AS p"));
+    return s.step() ? s.columnInt64(0) : 0;
+}
+
+void Db::vacuumInto(const QString& destPath)
+{
+    if (destPath.isEmpty())
+        throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    Stmt s(*this, QStringLiteral("VACUUM INTO ?1"));
+    s.bind(1, absolutePath(destPath));
+    s.step();
+}
+
+// ---- Stmt -------------------------------------------------------------------------------------
+
+Stmt::Stmt(Db& db, const QString& sql) : m_db(db.handle())
+{
+    if (!m_db)
+        throw StoreError(SQLITE_MISUSE, QStringLiteral("database is not open"));
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw errorFrom(m_db, rc);
+    }
+}
+
+Stmt::Stmt(Stmt&& other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db) {}
+
+Stmt& Stmt::operator=(Stmt&& other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_db = other.m_db;
+    }
+    return *this;
+}
+
+Stmt::~Stmt()
+{
+    finalize();
+}
+
+Stmt& Stmt::bind(int index, const QString& value)
+{
+    // A null QString would bind NULL; the store always means text.
+    const char16_t* data = value.isNull() ? u"" : reinterpret_cast<const char16_t*>(value.utf16());
+    const int rc = sqlite3_bind_text16(m_stmt, index, data, int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    check(m_db, rc);
+    return *this;
+}
+
+Stmt& Stmt::bind(int index, qint64 value)
+{
+    check(m_db, sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Stmt& Stmt::bindNull(int index)
+{
+    check(m_db, sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+bool Stmt::step()
+{
+    if (!m_stmt)
+        return false; // an empty statement text
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw errorFrom(m_db, rc);
+}
+
+void Stmt::reset() noexcept
+{
+    sqlite3_reset(m_stmt);
+}
+
+void Stmt::clearBindings() noexcept
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void Stmt::finalize() noexcept
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+int Stmt::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Stmt::columnName(int column) const
+{
+    const void* p = sqlite3_column_name16(m_stmt, column);
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
+}
+
+bool Stmt::columnIsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QString Stmt::columnText(int column) const
+{
+    const void* p = sqlite3_column_text16(m_stmt, column);
+    if (!p)
+        return QString();
+    const int bytes = sqlite3_column_bytes16(m_stmt, column);
+    return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
+}
+
+qint64 Stmt::columnInt64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+// ---- Transaction ------------------------------------------------------------------------------
+
+Transaction::Transaction(Db& db) : m_db(db)
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_active = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_active && m_db.isOpen())
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        return;
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_active = false;
+}
+
+QString engineVersion()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
+} // namespace qvl::db

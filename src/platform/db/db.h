@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/db/storeerror.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qvl::db {
+
+class Stmt;
+
+// One connection to a database file. Every connection has the program's Like function
+// jet_like(pattern, value) and the collations JETNOCASE and JETSORT, double-quoted string literals
+// switched off, a short busy timeout, secure_delete on and the rollback journal. Paths are plain
+// file names (never URIs); a relative path is taken from the current folder. Every failing call
+// throws StoreError.
+class Db
+{
+public:
+    // Neither opener ever creates a file; "" counts as a file that does not exist.
+    static Db openReadOnly(const QString& path);
+    // A write-protected file opens all the same; writes then fail with SQLITE_READONLY.
+    static Db openReadWrite(const QString& path);
+    // Creates a new, empty database file; fails when anything already exists at the path.
+    static Db createExclusive(const QString& path);
+
+    Db(Db&&) noexcept;
+    Db& operator=(Db&&) noexcept;
+    ~Db();
+
+    void close() noexcept;
+    bool isOpen() const { return m_handle != nullptr; }
+    sqlite3* handle() const { return m_handle.get(); }
+    // The absolute path the connection was opened with.
+    const QString& path() const { return m_path; }
+    bool isReadOnly() const;
+
+    Stmt prepare(const QString& sql);
+    // Runs statements without parameters and without rows (several may be separated by ";").
+    void exec(const QString& sql);
+
+    qint64 lastInsertRowId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+
+    // Table names compare exactly (letter case counts); tables only, no views.
+    bool hasTable(const QString& name);
+    QStringList tableNames();                      // in creation order
+    QStringList columnNames(const QString& table); // in column order; empty for a missing table
+
+    // Bytes held by free pages (what a compaction could give back).
+    qint64 freeSpaceBytes();
+    // Writes a compacted copy of the database to a new file at destPath (bound, never spliced).
+    void vacuumInto(const QString& destPath);
+
+private:
+    struct Closer
+    {
+        void operator()(sqlite3* h) const noexcept;
+    };
+    Db(sqlite3* handle, QString path);
+    static Db open(const QString& path, int flags);
+
+    std::unique_ptr<sqlite3, Closer> m_handle;
+    QString m_path;
+};
+
+// A prepared statement. Parameters count from 1, columns from 0. NULL columns read as "" and 0.
+class Stmt
+{
+public:
+    Stmt(Db& db, const QString& sql);
+    Stmt(Stmt&&) noexcept;
+    Stmt& operator=(Stmt&&) noexcept;
+    ~Stmt();
+
+    Stmt& bind(int index, const QString& value);
+    Stmt& bind(int index, qint64 value);
+    Stmt& bindNull(int index);
+
+    // True while there is a row to read; false when the statement is done.
+    bool step();
+    // Makes the statement runnable again; bindings stay unless cleared.
+    void reset() noexcept;
+    void clearBindings() noexcept;
+    // Releases the statement (and any lock its reading holds) before the destructor would.
+    void finalize() noexcept;
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool columnIsNull(int column) const;
+    QString columnText(int column) const;
+    qint64 columnInt64(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+// One transaction (BEGIN IMMEDIATE: the write lock is taken at once, so a locked file fails here
+// and not halfway through). Rolled back on destruction unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Db& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    void commit();
+
+private:
+    Db& m_db;
+    bool m_active = false;
+};
+
+// The engine's version text, e.g. "3.40.1".
+QString engineVersion();
+
+} // namespace qvl::db

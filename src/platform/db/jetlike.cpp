@@ -1,0 +1,470 @@
+#include "platform/db/jetlike.h"
+
+#include <QChar>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace qvl::db {
+
+namespace {
+
+inline char16_t fold(char16_t c)
+{
+    return QChar(c).toCaseFolded().unicode();
+}
+
+constexpr char16_t kYo = 0x0451; // ё
+constexpr char16_t kIe = 0x0435; // е
+
+inline std::uint32_t keyOfFolded(char16_t f)
+{
+    // Code point order would put ё after я; the general sort order keeps it next to е.
+    if (f == kYo)
+        return std::uint32_t(kIe) * 2 + 1;
+    return std::uint32_t(f) * 2;
+}
+
+inline bool isSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Every character whose case folding gives folded (folded itself included).
+std::vector<char16_t> preimages(char16_t folded)
+{
+    static const auto table = [] {
+        std::unordered_map<char16_t, std::vector<char16_t>> t;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            if (isSurrogate(char16_t(c)))
+                continue;
+            const char16_t f = fold(char16_t(c));
+            if (f == c)
+                continue;
+            auto& v = t[f];
+            if (v.empty())
+                v.push_back(f);
+            v.push_back(char16_t(c));
+        }
+        return t;
+    }();
+    const auto it = table.find(folded);
+    return it != table.end() ? it->second : std::vector<char16_t>{folded};
+}
+
+std::string utf8Of(char16_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Reads UTF-8 as the UTF-16 units SQLite's own conversion would give (U+FFFD for a bad sequence).
+class Utf8Units
+{
+public:
+    Utf8Units(const char* data, int size)
+        : m_p(reinterpret_cast<const unsigned char*>(data)), m_end(m_p + (size > 0 ? size : 0))
+    {
+    }
+
+    bool next(char16_t& unit)
+    {
+        if (m_pending) {
+            unit = m_pending;
+            m_pending = 0;
+            return true;
+        }
+        if (m_p == m_end)
+            return false;
+        const unsigned lead = *m_p++;
+        if (lead < 0x80) {
+            unit = char16_t(lead);
+            return true;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            cp = lead & 0x07;
+        } else {
+            unit = 0xFFFD;
+            return true;
+        }
+        if (m_end - m_p < extra) {
+            m_p = m_end;
+            unit = 0xFFFD;
+            return true;
+        }
+        for (int i = 0; i < extra; ++i) {
+            if ((m_p[i] & 0xC0) != 0x80) {
+                m_p += i;
+                unit = 0xFFFD;
+                return true;
+            }
+            cp = (cp << 6) | (m_p[i] & 0x3F);
+        }
+        m_p += extra;
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            unit = char16_t(0xD800 + (cp >> 10));
+            m_pending = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit = char16_t(cp);
+        }
+        return true;
+    }
+
+private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+    char16_t m_pending = 0;
+};
+
+template <typename Less> int compareUtf8(const char* a, int sizeA, const char* b, int sizeB, Less order)
+{
+    Utf8Units ua(a, sizeA);
+    Utf8Units ub(b, sizeB);
+    for (;;) {
+        char16_t ca = 0;
+        char16_t cb = 0;
+        const bool moreA = ua.next(ca);
+        const bool moreB = ub.next(cb);
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1);
+        if (ca == cb)
+            continue;
+        const auto ka = order(ca);
+        const auto kb = order(cb);
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+}
+
+} // namespace
+
+int jetSortCompareUtf8(const char* a, int sizeA, const char* b, int sizeB)
+{
+    return compareUtf8(a, sizeA, b, sizeB, [](char16_t c) { return keyOfFolded(fold(c)); });
+}
+
+int jetNoCaseCompareUtf8(const char* a, int sizeA, const char* b, int sizeB)
+{
+    return compareUtf8(a, sizeA, b, sizeB, [](char16_t c) { return fold(c); });
+}
+
+std::uint32_t jetSortKey(char16_t c)
+{
+    return keyOfFolded(fold(c));
+}
+
+int jetSortCompare(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[i].unicode();
+        if (ca == cb)
+            continue;
+        const std::uint32_t ka = jetSortKey(ca);
+        const std::uint32_t kb = jetSortKey(cb);
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int jetNoCaseCompare(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[i].unicode();
+        if (ca == cb)
+            continue;
+        const char16_t fa = fold(ca);
+        const char16_t fb = fold(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+JetLike::JetLike(QStringView pattern)
+{
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = pattern[i].unicode();
+        if (c == u'*') {
+            if (m_tokens.empty() || m_tokens.back().kind != Kind::Star)
+                m_tokens.push_back({Kind::Star});
+            ++i;
+        } else if (c == u'?') {
+            m_tokens.push_back({Kind::AnyChar});
+            ++i;
+        } else if (c == u'#') {
+            m_tokens.push_back({Kind::Digit});
+            ++i;
+        } else if (c == u'[') {
+            CharSet set;
+            qsizetype j = i + 1;
+            if (j < n && pattern[j] == u']') {
+                // "[]" stands for the empty string: it consumes nothing.
+                i = j + 1;
+                continue;
+            }
+            if (j < n && pattern[j] == u'!') {
+                set.negated = true;
+                ++j;
+            }
+            bool closed = false;
+            while (j < n) {
+                const char16_t lo = pattern[j].unicode();
+                if (lo == u']') {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                if (j + 2 < n && pattern[j + 1] == u'-' && pattern[j + 2] != u']') {
+                    const std::uint32_t klo = jetSortKey(lo);
+                    const std::uint32_t khi = jetSortKey(pattern[j + 2].unicode());
+                    if (klo > khi) {
+                        m_valid = false;
+                        return;
+                    }
+                    set.ranges.emplace_back(klo, khi);
+                    j += 3;
+                } else {
+                    const std::uint32_t k = jetSortKey(lo);
+                    set.ranges.emplace_back(k, k);
+                    ++j;
+                }
+            }
+            if (!closed) {
+                m_valid = false;
+                return;
+            }
+            m_tokens.push_back({Kind::Set, 0, int(m_sets.size())});
+            m_sets.push_back(std::move(set));
+            i = j;
+        } else {
+            m_tokens.push_back({Kind::Literal, fold(c)});
+            ++i;
+        }
+    }
+
+    // Recognise "lit", "*lit", "lit*", "*lit*" and "*": these go through Qt's case-insensitive search.
+    const std::size_t count = m_tokens.size();
+    const bool leadingStar = count > 0 && m_tokens.front().kind == Kind::Star;
+    const bool trailingStar = count > 1 && m_tokens.back().kind == Kind::Star;
+    if (leadingStar && count == 1) {
+        m_shape = Shape::Everything;
+        return;
+    }
+    const std::size_t first = leadingStar ? 1 : 0;
+    const std::size_t last = trailingStar ? count - 1 : count;
+    QString literal;
+    for (std::size_t k = first; k < last; ++k) {
+        if (m_tokens[k].kind != Kind::Literal || isSurrogate(m_tokens[k].ch))
+            return;
+        literal.append(QChar(m_tokens[k].ch));
+    }
+    m_literal = literal;
+    for (const QChar c : std::as_const(m_literal)) {
+        std::vector<std::string> forms;
+        for (const char16_t p : preimages(c.unicode()))
+            forms.push_back(utf8Of(p));
+        m_utf8Forms.push_back(std::move(forms));
+    }
+    if (!m_utf8Forms.empty())
+        for (const std::string& form : m_utf8Forms.front())
+            m_utf8Start[static_cast<unsigned char>(form.front())] = true;
+    for (int b = 0; b < 256; ++b)
+        if (m_utf8Start[std::size_t(b)])
+            m_utf8StartBytes.push_back(static_cast<unsigned char>(b));
+    if (leadingStar && trailingStar)
+        m_shape = Shape::Contains;
+    else if (leadingStar)
+        m_shape = Shape::EndsWith;
+    else if (trailingStar)
+        m_shape = Shape::StartsWith;
+    else
+        m_shape = Shape::Equals;
+}
+
+bool JetLike::matchOne(const Token& token, char16_t c) const
+{
+    switch (token.kind) {
+    case Kind::Literal:
+        return c == token.ch || fold(c) == token.ch;
+    case Kind::AnyChar:
+        return true;
+    case Kind::Digit:
+        return c >= u'0' && c <= u'9';
+    case Kind::Set: {
+        const CharSet& set = m_sets[std::size_t(token.set)];
+        const std::uint32_t k = jetSortKey(c);
+        bool in = false;
+        for (const auto& [lo, hi] : set.ranges) {
+            if (k >= lo && k <= hi) {
+                in = true;
+                break;
+            }
+        }
+        return in != set.negated;
+    }
+    case Kind::Star:
+        break;
+    }
+    return false;
+}
+
+bool JetLike::matchGeneral(QStringView text) const
+{
+    // Every token but "*" consumes exactly one unit, so one backtrack point (the last star) suffices.
+    const std::size_t m = m_tokens.size();
+    const qsizetype n = text.size();
+    std::size_t p = 0;
+    qsizetype t = 0;
+    std::size_t starP = m;
+    qsizetype starT = 0;
+    while (t < n) {
+        if (p < m && m_tokens[p].kind == Kind::Star) {
+            starP = p++;
+            starT = t;
+        } else if (p < m && matchOne(m_tokens[p], text[t].unicode())) {
+            ++p;
+            ++t;
+        } else if (starP != m) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && m_tokens[p].kind == Kind::Star)
+        ++p;
+    return p == m;
+}
+
+bool JetLike::matches(QStringView text) const
+{
+    if (!m_valid)
+        return false;
+    switch (m_shape) {
+    case Shape::Everything:
+        return true;
+    case Shape::Equals:
+        return text.size() == m_literal.size() && text.compare(m_literal, Qt::CaseInsensitive) == 0;
+    case Shape::StartsWith:
+        return text.startsWith(m_literal, Qt::CaseInsensitive);
+    case Shape::EndsWith:
+        return text.endsWith(m_literal, Qt::CaseInsensitive);
+    case Shape::Contains:
+        return text.contains(m_literal, Qt::CaseInsensitive);
+    case Shape::General:
+        break;
+    }
+    return matchGeneral(text);
+}
+
+bool JetLike::literalAtUtf8(const unsigned char* text, std::size_t size, std::size_t pos, std::size_t& end) const
+{
+    // UTF-8 is prefix-free, so at most one form of each character can match at a position.
+    for (const std::vector<std::string>& forms : m_utf8Forms) {
+        bool found = false;
+        for (const std::string& form : forms) {
+            if (form.size() <= size - pos && std::memcmp(text + pos, form.data(), form.size()) == 0) {
+                pos += form.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    end = pos;
+    return true;
+}
+
+bool JetLike::matchesUtf8(const char* data, qsizetype size) const
+{
+    if (!m_valid)
+        return false;
+    const auto* text = reinterpret_cast<const unsigned char*>(data ? data : "");
+    const std::size_t n = data ? std::size_t(size) : 0;
+    std::size_t end = 0;
+    switch (m_shape) {
+    case Shape::Everything:
+        return true;
+    case Shape::Equals:
+        return literalAtUtf8(text, n, 0, end) && end == n;
+    case Shape::StartsWith:
+        return literalAtUtf8(text, n, 0, end);
+    case Shape::Contains: {
+        const std::size_t minimum = m_utf8Forms.size();
+        if (minimum > n)
+            return false;
+        const std::size_t last = n - minimum; // the last position a match can start at
+        if (m_utf8StartBytes.size() <= 3) {
+            // Few possible first bytes (a letter in two cases, say): let memchr find the candidates.
+            std::array<std::size_t, 3> next{};
+            const std::size_t k = m_utf8StartBytes.size();
+            auto find = [&](std::size_t b, std::size_t from) {
+                const void* hit = std::memchr(text + from, m_utf8StartBytes[b], last + 1 - from);
+                return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text) : n;
+            };
+            for (std::size_t b = 0; b < k; ++b)
+                next[b] = find(b, 0);
+            for (;;) {
+                std::size_t b = 0;
+                for (std::size_t c = 1; c < k; ++c)
+                    if (next[c] < next[b])
+                        b = c;
+                const std::size_t i = next[b];
+                if (i > last)
+                    return false;
+                if (literalAtUtf8(text, n, i, end))
+                    return true;
+                next[b] = i + 1 <= last ? find(b, i + 1) : n;
+            }
+        }
+        for (std::size_t i = 0; i <= last; ++i) {
+            if (m_utf8Start[text[i]] && literalAtUtf8(text, n, i, end))
+                return true;
+        }
+        return false;
+    }
+    case Shape::EndsWith:
+    case Shape::General:
+        break;
+    }
+    return matches(QString::fromUtf8(data ? data : "", data ? size : 0));
+}
+
+bool JetLike::match(QStringView pattern, QStringView text)
+{
+    return JetLike(pattern).matches(text);
+}
+
+bool JetLike::validate(QStringView pattern)
+{
+    return JetLike(pattern).isValid();
+}
+
+} // namespace qvl::db

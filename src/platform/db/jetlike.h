@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvl::db {
+
+// The original engine's Like test: "*" any run (also empty, also across line breaks), "?" one
+// character, "#" one digit 0-9, "[list]" / "[!list]" a set with "a-z" ranges, "]" outside a set
+// a literal, "[]" matches nothing (zero characters). Letter case is ignored for every alphabet
+// (QChar::toCaseFolded). Characters are UTF-16 units. A pattern with an unclosed "[" or a
+// descending range is invalid.
+class JetLike
+{
+public:
+    explicit JetLike(QStringView pattern);
+
+    bool isValid() const { return m_valid; }
+    // An invalid pattern matches nothing.
+    bool matches(QStringView text) const;
+
+    // The same test on UTF-8 text as SQLite stores it; the plain shapes ("lit", "lit*", "*lit*")
+    // search the bytes without converting them.
+    bool matchesUtf8(const char* text, qsizetype size) const;
+
+    static bool match(QStringView pattern, QStringView text);
+    static bool validate(QStringView pattern);
+
+private:
+    enum class Kind : std::uint8_t { Literal, AnyChar, Digit, Star, Set };
+    struct Token
+    {
+        Kind kind;
+        char16_t ch = 0; // Literal: the case-folded character
+        int set = -1;    // Set: index into m_sets
+    };
+    struct CharSet
+    {
+        bool negated = false;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // sort keys, inclusive
+    };
+    // Patterns that reduce to a plain case-insensitive comparison.
+    enum class Shape : std::uint8_t { General, Everything, Equals, StartsWith, EndsWith, Contains };
+
+    bool matchOne(const Token& token, char16_t c) const;
+    // Whether the literal matches the UTF-8 text at byte pos; end receives the byte after it.
+    bool literalAtUtf8(const unsigned char* text, std::size_t size, std::size_t pos, std::size_t& end) const;
+    bool matchGeneral(QStringView text) const;
+
+    std::vector<Token> m_tokens;
+    std::vector<CharSet> m_sets;
+    QString m_literal;
+    // Per literal character, the UTF-8 forms of every character that folds to it.
+    std::vector<std::vector<std::string>> m_utf8Forms;
+    std::array<bool, 256> m_utf8Start{};         // lead bytes of the first character's forms
+    std::vector<unsigned char> m_utf8StartBytes; // the same as a list
+    Shape m_shape = Shape::General;
+    bool m_valid = true;
+};
+
+// The collation order: case-folded UTF-16 units, except that "ё" ranks right after "е".
+std::uint32_t jetSortKey(char16_t c);
+// JETSORT: case-insensitive order by jetSortKey; locale-independent.
+int jetSortCompare(QStringView a, QStringView b);
+// JETNOCASE: case-insensitive equality (and a consistent order for GROUP BY).
+int jetNoCaseCompare(QStringView a, QStringView b);
+// The same two orders on UTF-8 text, as the registered collations see it.
+int jetSortCompareUtf8(const char* a, int sizeA, const char* b, int sizeB);
+int jetNoCaseCompareUtf8(const char* a, int sizeA, const char* b, int sizeB);
+
+} // namespace qvl::db

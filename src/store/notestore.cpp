@@ -1,0 +1,161 @@
+#include "store/notestore.h"
+
+#include "platform/db/db.h"
+#include "shell/core/textutil.h"
+
+#include <QFileInfo>
+
+namespace qvl::store {
+
+namespace {
+
+const QString kConnectTitle = QStringLiteral("Ошибка при подключении..");
+
+// Blanks only (U+0020), as the command line has always been trimmed.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& popup, IShellServices& services,
+                     IAccount& account)
+    : m_messages(messages), m_window(window), m_popup(popup), m_services(services), m_account(account)
+{
+}
+
+void NoteStore::resolveStartupDatabasePath()
+{
+    m_state.commandLine = shellcore::FilterPathChars(trimBlanks(m_services.commandLine()));
+    const QString& commandLine = m_state.commandLine;
+
+    if (!commandLine.isEmpty() && !commandLine.endsWith(QLatin1String(".ini"))) {
+        m_state.dbPathToOpen = commandLine;
+    } else if (const QString iniDbPath = m_services.iniDbPath(); !iniDbPath.isEmpty()) {
+        QString folder = m_services.programFolder();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        const QString joined = folder + iniDbPath;
+        QString chosen = iniDbPath;
+        if (QFileInfo::exists(joined)) {
+            m_services.setIniDbPath(joined);
+            chosen = joined;
+        }
+        m_state.dbPathToOpen = shellcore::FilterPathChars(chosen);
+    } else {
+        m_state.dbPathToOpen = m_services.programFilePath(QStringLiteral("qvl"));
+    }
+    m_state.connectedDbPath = m_state.dbPathToOpen;
+}
+
+void NoteStore::connectDatabase(QString& path, bool noRefresh)
+{
+    path = m_state.dbPathToOpen;
+    connectDatabaseAt(path, noRefresh);
+}
+
+void NoteStore::connectDatabaseAt(const QString& path, bool noRefresh)
+{
+    const QString& table = m_state.schema.tableName;
+    bool tableFound = true;
+    try {
+        db::Db file = db::Db::openReadOnly(path);
+        try {
+            db::Stmt probe(file, QStringLiteral("SELECT * FROM [%1]").arg(table));
+        } catch (const db::StoreError& e) {
+            if (e.number != db::jet::TableNotFound)
+                throw;
+            m_messages.message(
+                QStringLiteral("#%1: Таблица [%2] не обнаружена.").arg(QString::number(db::jet::TableNotFound), table),
+                kConnectTitle, MsgIcon::Exclamation);
+            tableFound = false;
+        }
+        // Nothing is read from the file after the check, so it is closed before the steps that
+        // open it again.
+    } catch (const db::StoreError& e) {
+        m_messages.message(e.text(), kConnectTitle, MsgIcon::Exclamation);
+        return;
+    }
+
+    try {
+        m_state.connectedDbPath = path;
+        loadDescription();
+        m_window.setDatabaseMenusEnabled(true);
+        m_window.setEditControlsEnabled(true);
+        if (tableFound)
+            m_state.isConnected = true;
+        if (!noRefresh)
+            searchNotes(false);
+    } catch (const db::StoreError& e) {
+        m_messages.message(e.text(), kConnectTitle, MsgIcon::Exclamation);
+    }
+}
+
+void NoteStore::disconnectDatabase(bool keepWindow)
+{
+    m_state.isConnected = false;
+    m_state.connectedDbPath.clear();
+    m_state.descriptionParts = QStringList{QString()};
+    m_state.groupFilter.clear();
+    m_window.setDatabaseMenusEnabled(false);
+    m_window.setEditControlsEnabled(false);
+    if (!keepWindow) {
+        m_window.clearList();
+        m_window.setGroupItems({});
+        m_window.setGroupText(QString());
+        m_window.setTitleText(QString());
+        m_window.setNoteText(QString());
+    }
+}
+
+void NoteStore::searchNotes(bool /*keepEditor*/)
+{
+    if (!m_state.isConnected)
+        return;
+    // The list query itself is filled in by the list code.
+}
+
+void NoteStore::loadDescription()
+{
+    // Reading the record from the file is filled in by the description code.
+    m_state.descriptionParts = QStringList{QString(), QString(), QString(), QString()};
+}
+
+bool NoteStore::isNoteDatabase(const QString& path) const
+{
+    try {
+        db::Db file = db::Db::openReadOnly(path);
+        const QString& table = m_state.schema.tableName;
+        for (const QString& name : file.tableNames()) {
+            if (name != table)
+                continue;
+            int count = 1;
+            const QStringList columns = file.columnNames(name);
+            for (const SchemaField& field : m_state.schema.fields)
+                count += columns.count(field.name);
+            return count == 5;
+        }
+        return false;
+    } catch (const db::StoreError&) {
+        return false;
+    }
+}
+
+bool NoteStore::notesTableExists(const QString& path) const
+{
+    try {
+        db::Db file = db::Db::openReadOnly(path);
+        return file.tableNames().contains(m_state.schema.tableName);
+    } catch (const db::StoreError&) {
+        return false;
+    }
+}
+
+} // namespace qvl::store

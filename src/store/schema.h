@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+// The vocabulary of the note database and the two tables kept in memory between operations.
+namespace qvl::store {
+
+// Type codes kept as documentation of the original file: only database creation maps them.
+enum FileType : int { FileTypeLong = 4, FileTypeText = 10, FileTypeMemo = 12 };
+enum MemoryType : int { MemoryTypeText = 202, MemoryTypeLongText = 203 };
+
+struct SchemaField
+{
+    QString name;
+    int fileType = 0;
+    int memoryType = 0;
+};
+
+// tSchema: the table name and its four columns in column order. Every SQL text, field access and
+// in-memory column takes its names from here.
+struct TSchema
+{
+    QString tableName;
+    std::array<SchemaField, 4> fields;
+
+    const QString& id() const { return fields[0].name; }
+    const QString& group() const { return fields[1].name; }
+    const QString& title() const { return fields[2].name; }
+    const QString& text() const { return fields[3].name; }
+};
+
+// Fills tSchema; empty until then.
+void InitSchemaNames(TSchema& schema);
+
+// One note. The id is the engine's integer, carried exactly (never through a floating-point value).
+struct NoteRow
+{
+    qint64 id = 0;
+    QString group;
+    QString title;
+    QString text;
+
+    QString idText() const { return QString::number(id); }
+};
+
+// rsResultTable: row i is item i of the note list. "Not open" is not the same as "open and empty".
+struct ResultTable
+{
+    std::vector<NoteRow> rows;
+    int current = -1;
+    bool open = false;
+    QStringList columns;
+
+    int rowCount() const { return int(rows.size()); }
+};
+
+// rsGroupTable: one row per group offered in the group box, one column.
+struct GroupTable
+{
+    QStringList groups;
+    bool open = false;
+    QStringList columns;
+
+    int rowCount() const { return int(groups.size()); }
+};
+
+// Discards rows and columns, then opens the table empty with the four columns of tSchema.
+void ResetResultTable(ResultTable& table, const TSchema& schema);
+// The same with the one column ProgramLanguage.
+void ResetGroupTable(GroupTable& table, const TSchema& schema);
+
+// A note is in the recycle bin when its title begins with this mark (letter case ignored by the
+// list query's pattern test).
+QString recyclerMark();
+// The pattern the list query tests titles against: the mark followed by "*".
+QString recyclerPattern();
+bool isInRecycleBin(QStringView title);
+
+} // namespace qvl::store

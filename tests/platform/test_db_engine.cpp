@@ -1,0 +1,293 @@
+#include "platform/db/db.h"
+
+#include "support/notedb_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace qvl::db;
+using namespace qvl::test;
+
+namespace {
+
+class DbEngine : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // A small note database with Cyrillic data.
+    QString notes(const QString& name = QStringLiteral("заметки.qvl"))
+    {
+        const QString p = path(name);
+        createNoteDb(p, {{u"Работа"_qs, u"ПЛАН на год"_qs, u"текст"_qs},
+                         {u"работа"_qs, u"Отчёт"_qs, u"Весь план\r\nвыполнен"_qs},
+                         {u"Дом"_qs, u"(RECYCLER)ёлка"_qs, u"купить"_qs},
+                         {u"дом"_qs, u"Еда"_qs, u"хлеб"_qs}});
+        return p;
+    }
+
+    template <typename F> static StoreError errorOf(F&& f)
+    {
+        try {
+            f();
+        } catch (const StoreError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no StoreError thrown";
+        return {};
+    }
+
+    static QStringList column(Db& db, const QString& sql)
+    {
+        QStringList values;
+        Stmt s(db, sql);
+        while (s.step())
+            values.append(s.columnText(0));
+        return values;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Restores the current folder after a test that needs relative names.
+struct CurrentFolder
+{
+    explicit CurrentFolder(const QString& folder) : saved(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~CurrentFolder() { QDir::setCurrent(saved); }
+    QString saved;
+};
+
+} // namespace
+
+using namespace Qt::StringLiterals;
+
+TEST_F(DbEngine, EmptyAndMissingPathsAreNotFoundAndCreateNothing)
+{
+    const QString missing = path(u"нет.qvl"_s);
+    for (const QString& p : {QString(), missing}) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_EQ(errorOf([&] { Db::openReadOnly(p); }).number, SQLITE_CANTOPEN);
+        EXPECT_EQ(errorOf([&] { Db::openReadWrite(p); }).number, SQLITE_CANTOPEN);
+    }
+    EXPECT_EQ(errorOf([] { Db::createExclusive(QString()); }).number, SQLITE_CANTOPEN);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(DbEngine, UriAndMemoryNamesArePlainFileNames)
+{
+    CurrentFolder here(dir.path());
+    // Missing: an error, not an in-memory or URI database, and no file appears.
+    EXPECT_EQ(errorOf([] { Db::openReadOnly(u":memory:"_s); }).number, SQLITE_CANTOPEN);
+    EXPECT_EQ(errorOf([] { Db::openReadWrite(u"file:x?mode=memory"_s); }).number, SQLITE_CANTOPEN);
+    EXPECT_TRUE(files().isEmpty());
+
+    createNoteDb(path(u":memory:"_s));
+    createNoteDb(path(u"file:x"_s));
+    for (const QString& name : {u":memory:"_s, u"file:x"_s}) {
+        Db db = Db::openReadOnly(name);
+        EXPECT_TRUE(db.hasTable(u"Data1"_s)) << name.toStdString();
+        EXPECT_EQ(db.path(), path(name));
+    }
+    Db created = Db::createExclusive(u"file:new"_s);
+    EXPECT_TRUE(QFile::exists(path(u"file:new"_s)));
+}
+
+TEST_F(DbEngine, TextFileFailsAtOpenAndStaysUntouched)
+{
+    const QString p = path(u"записка.txt"_s);
+    createTextFile(p);
+    const QByteArray before = fileBytes(p);
+    for (bool readOnly : {true, false}) {
+        const StoreError e = errorOf([&] { readOnly ? Db::openReadOnly(p) : Db::openReadWrite(p); });
+        EXPECT_EQ(e.number, SQLITE_NOTADB);
+        EXPECT_EQ(e.description, u"file is not a database"_s);
+    }
+    EXPECT_EQ(fileBytes(p), before);
+}
+
+TEST_F(DbEngine, EmptyFileOpensAndHasNoNoteTable)
+{
+    const QString p = path(u"пусто.qvl"_s);
+    createEmptyFile(p);
+    Db db = Db::openReadWrite(p);
+    const StoreError e = errorOf([&] { db.prepare(u"SELECT * FROM [Data1]"_s); });
+    EXPECT_EQ(e.number, jet::TableNotFound);
+    EXPECT_EQ(e.description, u"no such table: Data1"_s);
+    db.close();
+    EXPECT_EQ(QFileInfo(p).size(), 0);
+}
+
+TEST_F(DbEngine, DoubleQuotedNamesAreNeverStrings)
+{
+    Db db = Db::openReadOnly(notes());
+    EXPECT_EQ(errorOf([&] { db.prepare(u"SELECT \"nosuchcol\" FROM [Data1]"_s); }).number, jet::ColumnMissing);
+    EXPECT_EQ(errorOf([&] { db.prepare(u"SELECT [TitleFunction] FROM [Data1] WHERE [Nope]=1"_s); }).number,
+              jet::ColumnMissing);
+}
+
+TEST_F(DbEngine, LockedFileIsReportedAs3734)
+{
+    const QString p = notes();
+    Db writer = Db::openReadWrite(p);
+    ExclusiveLock lock(p);
+    const StoreError atOpen = errorOf([&] { Db::openReadOnly(p); });
+    EXPECT_EQ(atOpen.number, jet::FileLocked);
+    EXPECT_EQ(atOpen.description, u"database is locked"_s);
+    EXPECT_EQ(errorOf([&] { Transaction t(writer); }).number, jet::FileLocked);
+}
+
+TEST_F(DbEngine, WritesLeaveNoJournalFilesBeside)
+{
+    const QString p = notes(u"n.qvl"_s);
+    // A foreign file left in WAL mode goes back to the rollback journal on a read-write open.
+    execSql(p, u"PRAGMA journal_mode=WAL"_s);
+    {
+        Db db = Db::openReadWrite(p);
+        Transaction t(db);
+        db.exec(u"INSERT INTO [Data1]([TitleFunction]) VALUES('x')"_s);
+        t.commit();
+        EXPECT_EQ(column(db, u"PRAGMA journal_mode"_s), QStringList{u"delete"_s});
+        EXPECT_EQ(column(db, u"PRAGMA secure_delete"_s), QStringList{u"1"_s});
+    }
+    {
+        Db ro = Db::openReadOnly(p);
+    }
+    EXPECT_EQ(files(), QStringList{u"n.qvl"_s});
+    EXPECT_EQ(readNotes(p).size(), 5u);
+}
+
+TEST_F(DbEngine, TransactionRollsBackUnlessCommitted)
+{
+    const QString p = notes();
+    Db db = Db::openReadWrite(p);
+    {
+        Transaction t(db);
+        db.exec(u"DELETE FROM [Data1]"_s);
+    }
+    EXPECT_EQ(readNotes(p).size(), 4u);
+    {
+        Transaction t(db);
+        Stmt s(db, u"INSERT INTO [Data1]([ProgramLanguage],[TitleFunction],[TextFunction]) VALUES(?1,?2,?3)"_s);
+        s.bind(1, u"Ж'; DROP TABLE Data1; --"_s).bind(2, QString()).bind(3, u"Ї"_s);
+        EXPECT_FALSE(s.step());
+        t.commit();
+    }
+    const auto rows = readNotes(p);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.back().group, u"Ж'; DROP TABLE Data1; --"_s);
+    EXPECT_EQ(rows.back().text, u"Ї"_s);
+    EXPECT_EQ(rows.back().id, db.lastInsertRowId());
+}
+
+TEST_F(DbEngine, CreateExclusiveNeverTouchesAnExistingFile)
+{
+    const QString p = notes();
+    const QByteArray before = fileBytes(p);
+    EXPECT_EQ(errorOf([&] { Db::createExclusive(p); }).number, SQLITE_CANTOPEN);
+    EXPECT_EQ(fileBytes(p), before);
+
+    const QString fresh = path(u"новая.qvl"_s);
+    Db db = Db::createExclusive(fresh);
+    db.exec(u"CREATE TABLE [Data1]([id] INTEGER PRIMARY KEY AUTOINCREMENT, [TitleFunction] TEXT)"_s);
+    EXPECT_TRUE(db.hasTable(u"Data1"_s));
+}
+
+TEST_F(DbEngine, NullColumnsReadAsEmptyAndZero)
+{
+    const QString p = notes();
+    execSql(p, u"INSERT INTO [Data1]([id],[ProgramLanguage],[TitleFunction],[TextFunction]) "
+               "VALUES(16777217,NULL,NULL,NULL)"_s);
+    Db db = Db::openReadOnly(p);
+    Stmt s(db, u"SELECT [ProgramLanguage],[TitleFunction],NULL,[id], NOT jet_like('(RECYCLER)*',[TitleFunction]) "
+               "FROM [Data1] WHERE [id]=?1"_s);
+    s.bind(1, qint64(16777217));
+    ASSERT_TRUE(s.step());
+    EXPECT_TRUE(s.columnIsNull(0));
+    EXPECT_EQ(s.columnText(0), QString());
+    EXPECT_EQ(s.columnInt64(2), 0);
+    EXPECT_EQ(s.columnInt64(3), 16777217);
+    EXPECT_EQ(s.columnInt64(4), 1); // a NULL title is no bin note
+}
+
+TEST_F(DbEngine, LikeFunctionFoldsCyrillicWhereBuiltInLikeDoesNot)
+{
+    Db db = Db::openReadOnly(notes());
+    auto titles = [&](const QString& where, const QString& pattern) {
+        Stmt s(db, u"SELECT [TitleFunction] FROM [Data1] WHERE "_s + where + u" ORDER BY [id]"_s);
+        s.bind(1, pattern);
+        QStringList out;
+        while (s.step())
+            out.append(s.columnText(0));
+        return out;
+    };
+    const QStringList both{u"ПЛАН на год"_s, u"Отчёт"_s};
+    EXPECT_EQ(titles(u"jet_like(?1,[TitleFunction]) OR jet_like(?1,[TextFunction])"_s, u"*план*"_s), both);
+    EXPECT_EQ(titles(u"[TitleFunction] LIKE ?1 OR [TextFunction] LIKE ?1"_s, u"%план%"_s), QStringList{u"Отчёт"_s});
+    EXPECT_EQ(titles(u"jet_like(?1,[TitleFunction])"_s, u"(recycler)*"_s), QStringList{u"(RECYCLER)ёлка"_s});
+
+    Stmt bad(db, u"SELECT count(*) FROM [Data1] WHERE jet_like(?1,[TitleFunction])"_s);
+    bad.bind(1, u"[абв"_s);
+    EXPECT_EQ(errorOf([&] { bad.step(); }).number, jet::InvalidPattern);
+}
+
+TEST_F(DbEngine, CollationsGroupWithoutCaseAndSortYoAfterYe)
+{
+    Db db = Db::openReadOnly(notes());
+    EXPECT_EQ(column(db, u"SELECT [ProgramLanguage] FROM [Data1] GROUP BY [ProgramLanguage] COLLATE JETNOCASE "
+                         "ORDER BY [ProgramLanguage] COLLATE JETSORT"_s)
+                  .size(),
+              2);
+    EXPECT_EQ(column(db, u"SELECT [TitleFunction] FROM [Data1] ORDER BY [TitleFunction] COLLATE JETSORT"_s),
+              (QStringList{u"(RECYCLER)ёлка"_s, u"Еда"_s, u"Отчёт"_s, u"ПЛАН на год"_s}));
+    EXPECT_EQ(column(db, u"SELECT 'ёж' = 'ЁЖ' COLLATE JETNOCASE, 'ёж' = 'еж' COLLATE JETNOCASE, "
+                         "'е' < 'ё' COLLATE JETSORT AND 'ё' < 'ж' COLLATE JETSORT"_s),
+              QStringList{u"1"_s});
+}
+
+TEST_F(DbEngine, SchemaQueriesCompareNamesExactly)
+{
+    const QString p = path(u"x.qvl"_s);
+    createNoteDb(p, {}, NoteDbOptions::withExtras());
+    Db db = Db::openReadOnly(p);
+    EXPECT_TRUE(db.hasTable(u"Data1"_s));
+    EXPECT_FALSE(db.hasTable(u"data1"_s));
+    EXPECT_EQ(db.tableNames(), (QStringList{u"Other"_s, u"Data1"_s, u"sqlite_sequence"_s, u"QvlProperties"_s}));
+    EXPECT_EQ(db.columnNames(u"Data1"_s),
+              (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s, u"Extra"_s}));
+    EXPECT_TRUE(db.columnNames(u"Nope"_s).isEmpty());
+}
+
+TEST_F(DbEngine, VacuumIntoBindsTheDestinationAndReclaimsFreePages)
+{
+    const QString p = notes();
+    execSql(p, u"INSERT INTO [Data1]([TextFunction]) SELECT hex(randomblob(20000)) FROM [Data1];"
+               "DELETE FROM [Data1] WHERE length([TextFunction]) > 1000"_s);
+    const QString copy = path(u"it's a copy; DROP.qvl"_s);
+    {
+        Db db = Db::openReadOnly(p);
+        EXPECT_GT(db.freeSpaceBytes(), 0);
+        db.vacuumInto(copy);
+        // VACUUM INTO never overwrites a file that holds data.
+        EXPECT_NE(errorOf([&] { db.vacuumInto(copy); }).number, 0);
+    }
+    EXPECT_EQ(readNotes(copy).size(), 4u);
+    EXPECT_LT(QFileInfo(copy).size(), QFileInfo(p).size());
+    Db compacted = Db::openReadOnly(copy);
+    EXPECT_EQ(compacted.freeSpaceBytes(), 0);
+}
+
+TEST_F(DbEngine, WriteProtectedFileOpensButRefusesWrites)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores file permissions";
+    const QString p = notes();
+    QFile::setPermissions(p, QFile::ReadOwner);
+    Db db = Db::openReadWrite(p);
+    EXPECT_TRUE(db.isReadOnly());
+    EXPECT_EQ(errorOf([&] { db.exec(u"DELETE FROM [Data1]"_s); }).number & 0xff, SQLITE_READONLY);
+}

@@ -1,0 +1,167 @@
+#include "platform/db/jetlike.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using qvl::db::JetLike;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct LikeCase
+{
+    const char16_t* pattern;
+    const char16_t* text;
+    bool expected;
+};
+
+void PrintTo(const LikeCase& c, std::ostream* os)
+{
+    *os << '"' << QString::fromUtf16(c.pattern).toStdString() << "\" vs \"" << QString::fromUtf16(c.text).toStdString()
+        << '"';
+}
+
+class JetLikeCases : public ::testing::TestWithParam<LikeCase>
+{
+};
+
+} // namespace
+
+TEST_P(JetLikeCases, MatchesAsTheOriginalEngine)
+{
+    const LikeCase& c = GetParam();
+    EXPECT_EQ(JetLike::match(QStringView(c.pattern), QStringView(c.text)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JetLikeCases,
+    ::testing::Values(
+        // letter case for every alphabet; the built-in LIKE fails the first one
+        LikeCase{u"план", u"ПЛАН", true}, LikeCase{u"*план*", u"Мой ПЛАН на год", true},
+        LikeCase{u"ПЛАН*", u"план работ", true}, LikeCase{u"*ёж*", u"ЁЖИК", true}, LikeCase{u"ё", u"е", false},
+        LikeCase{u"Работа", u"работа1", false}, LikeCase{u"*σ*", u"ΣΟΦΙΑ", true}, LikeCase{u"PLAN", u"plan", true},
+        // "*" and "?"
+        LikeCase{u"*", u"", true}, LikeCase{u"*", u"a\r\nb", true}, LikeCase{u"a*c", u"a\r\nb\r\nc", true},
+        LikeCase{u"?", u"", false}, LikeCase{u"?", u"ж", true}, LikeCase{u"a?c", u"abbc", false},
+        LikeCase{u"*ab", u"aab", true}, LikeCase{u"*a*b*", u"xaxbx", true}, LikeCase{u"a*b*c", u"acb", false},
+        LikeCase{u"", u"", true}, LikeCase{u"", u"a", false},
+        // "#" is one digit 0-9
+        LikeCase{u"#", u"5", true}, LikeCase{u"#", u"a", false}, LikeCase{u"#1", u"21", true},
+        LikeCase{u"[#]1", u"#1", true}, LikeCase{u"[#]1", u"21", false},
+        // sets, negated sets and ranges, case-insensitive
+        LikeCase{u"[*]", u"*", true}, LikeCase{u"[*]", u"a", false}, LikeCase{u"a[?]", u"a?", true},
+        LikeCase{u"a[?]", u"ab", false}, LikeCase{u"[[]", u"[", true}, LikeCase{u"a[[]b", u"a[b", true},
+        LikeCase{u"[a-c]", u"B", true}, LikeCase{u"[a-c]", u"d", false}, LikeCase{u"[а-в]", u"Б", true},
+        LikeCase{u"[а-я]", u"Ё", true}, LikeCase{u"[!a]", u"b", true}, LikeCase{u"[!a]", u"A", false},
+        LikeCase{u"[!a-c]x", u"dx", true}, LikeCase{u"[!a-c]x", u"Bx", false}, LikeCase{u"[a-]", u"-", true},
+        LikeCase{u"[-a]", u"-", true}, LikeCase{u"[xyz]", u"Y", true}, LikeCase{u"[]", u"", true},
+        LikeCase{u"a[]b", u"ab", true}, LikeCase{u"[!]", u"q", true},
+        // "]" outside a set, and characters that are wildcards elsewhere but not here
+        LikeCase{u"]", u"]", true}, LikeCase{u"a]", u"a]", true}, LikeCase{u"50%", u"50%", true},
+        LikeCase{u"50%", u"500", false}, LikeCase{u"a_c", u"abc", false},
+        // the recycle-bin mark
+        LikeCase{u"(RECYCLER)*", u"(recycler)x", true}, LikeCase{u"(RECYCLER)*", u"(RECYCLER)", true},
+        LikeCase{u"(RECYCLER)*", u"x(RECYCLER)", false}, LikeCase{u"(RECYCLER)*", u"", false}));
+
+TEST(JetLike, InvalidPatternsAreRecognisedAndMatchNothing)
+{
+    for (const char16_t* p : {u"[", u"a[b", u"[a-", u"[!", u"*[abc", u"[z-a]", u"[я-а]"}) {
+        SCOPED_TRACE(QString::fromUtf16(p).toStdString());
+        EXPECT_FALSE(JetLike::validate(p));
+        EXPECT_FALSE(JetLike::match(p, u"a[b"));
+    }
+    for (const char16_t* p : {u"", u"]", u"[]", u"[!]", u"[[]", u"a-z", u"[a-a]", u"*?#"}) {
+        SCOPED_TRACE(QString::fromUtf16(p).toStdString());
+        EXPECT_TRUE(JetLike::validate(p));
+    }
+}
+
+// Patterns of the forms "*lit*", "lit*", "*lit" and "lit" take a shortcut; a set of one letter
+// forces the general matcher, which must give the same answers.
+TEST(JetLike, ShortcutAgreesWithGeneralMatcher)
+{
+    const std::pair<const char16_t*, const char16_t*> pairs[] = {{u"*план*", u"*[п]лан*"},
+                                                                 {u"план*", u"[п]лан*"},
+                                                                 {u"*план", u"*[п]лан"},
+                                                                 {u"план", u"[п]лан"},
+                                                                 {u"*(RECYCLER)*", u"*[(]RECYCLER)*"}};
+    const char16_t* texts[] = {u"",  u"план",   u"ПЛАН",           u"Мой План",    u"планы",
+                               u"п", u"ппланн", u"(recycler)план", u"x(RECYCLER)", u"пла н"};
+    for (const auto& [fast, general] : pairs)
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(QString::fromUtf16(fast).toStdString() + " / " + QString::fromUtf16(text).toStdString());
+            EXPECT_EQ(JetLike::match(fast, text), JetLike::match(general, text));
+        }
+}
+
+TEST(JetLike, OneCompiledPatternServesManyTexts)
+{
+    const JetLike like(u"[!0-9]*#");
+    EXPECT_TRUE(like.isValid());
+    EXPECT_TRUE(like.matches(u"a1"));
+    EXPECT_TRUE(like.matches(u"Жюри 2"));
+    EXPECT_FALSE(like.matches(u"12"));
+    EXPECT_FALSE(like.matches(u"ab"));
+}
+
+TEST(JetSortOrder, IgnoresCaseAndPutsYoAfterYe)
+{
+    QStringList words{u"Я"_s, u"ж"_s, u"ё"_s, u"Е"_s, u"еж"_s, u"а"_s, u"b"_s, u"Ёлка"_s, u"елка"_s};
+    std::stable_sort(words.begin(), words.end(),
+                     [](const QString& a, const QString& b) { return qvl::db::jetSortCompare(a, b) < 0; });
+    EXPECT_EQ(words, (QStringList{u"b"_s, u"а"_s, u"Е"_s, u"еж"_s, u"елка"_s, u"ё"_s, u"Ёлка"_s, u"ж"_s, u"Я"_s}));
+    EXPECT_EQ(qvl::db::jetSortCompare(u"Работа", u"РАБОТА"), 0);
+    EXPECT_EQ(qvl::db::jetNoCaseCompare(u"Ёж", u"ёЖ"), 0);
+    EXPECT_NE(qvl::db::jetNoCaseCompare(u"ёж", u"еж"), 0);
+}
+
+// SQLite hands the function and the collations UTF-8; they must agree with the UTF-16 rules.
+TEST(JetLike, Utf8TextGivesTheSameAnswers)
+{
+    const QStringList patterns{u""_s,       u"*"_s,      u"kelvin"_s, u"KELVIN*"_s, u"*mass*"_s,
+                               u"*план*"_s, u"ёж*"_s,    u"*Σοφία"_s, u"*zebra*"_s, u"(RECYCLER)*"_s,
+                               u"*a?c*"_s,  u"[k-s]*"_s, u"*😀*"_s,    u"*ß*"_s,     u"*#*"_s};
+    const QStringList texts{u""_s,
+                            u"Kelvin"_s,
+                            u"\u212Aelvin"_s,          // KELVIN SIGN folds to "k"
+                            u"ma\u017F\u017F media"_s, // LONG S folds to "s"
+                            u"Мой ПЛАН на год"_s,
+                            u"ЁЖИК"_s,
+                            u"ΣΟΦΊΑ σοφία"_s,
+                            u"the Zebra crossing"_s,
+                            u"(recycler)x"_s,
+                            u"abc 😀 ÀÇ"_s,
+                            u"STRAßE"_s,
+                            u"zebr"_s};
+    for (const QString& p : patterns) {
+        const JetLike like(p);
+        for (const QString& t : texts) {
+            const QByteArray utf8 = t.toUtf8();
+            EXPECT_EQ(like.matchesUtf8(utf8.constData(), utf8.size()), like.matches(t))
+                << p.toStdString() << " / " << t.toStdString();
+        }
+    }
+    EXPECT_TRUE(JetLike(u""_s).matchesUtf8(nullptr, 0));
+    EXPECT_FALSE(JetLike(u"?"_s).matchesUtf8(nullptr, 0));
+}
+
+TEST(JetSortOrder, Utf8OrdersAgreeWithUtf16)
+{
+    const QStringList words{u""_s,  u"a"_s, u"A"_s,      u"ab"_s,     u"ё"_s,     u"Е"_s,     u"ж"_s,
+                            u"я"_s, u"😀"_s, u"\uFF21"_s, u"\uE000"_s, u"Zebra"_s, u"zebra!"_s};
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString& a : words)
+        for (const QString& b : words) {
+            const QByteArray ua = a.toUtf8();
+            const QByteArray ub = b.toUtf8();
+            EXPECT_EQ(sign(qvl::db::jetSortCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
+                      sign(qvl::db::jetSortCompare(a, b)))
+                << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(
+                sign(qvl::db::jetNoCaseCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
+                sign(qvl::db::jetNoCaseCompare(a, b)))
+                << a.toStdString() << " / " << b.toStdString();
+        }
+}

@@ -1,0 +1,75 @@
+#include "store/schema.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvl::store;
+using namespace Qt::StringLiterals;
+
+TEST(Schema, InitSchemaNamesFillsTableAndFieldsInColumnOrder)
+{
+    TSchema schema;
+    EXPECT_TRUE(schema.tableName.isEmpty());
+    InitSchemaNames(schema);
+    EXPECT_EQ(schema.tableName, u"Data1"_s);
+    const struct
+    {
+        QString name;
+        int fileType;
+        int memoryType;
+    } expected[] = {{u"id"_s, 4, 203},
+                    {u"ProgramLanguage"_s, 10, 202},
+                    {u"TitleFunction"_s, 10, 202},
+                    {u"TextFunction"_s, 12, 202}};
+    for (std::size_t i = 0; i < schema.fields.size(); ++i) {
+        EXPECT_EQ(schema.fields[i].name, expected[i].name);
+        EXPECT_EQ(schema.fields[i].fileType, expected[i].fileType);
+        EXPECT_EQ(schema.fields[i].memoryType, expected[i].memoryType);
+    }
+    EXPECT_EQ(schema.group(), u"ProgramLanguage"_s);
+}
+
+TEST(Schema, ResetOpensTablesEmptyAndResetsAFilledOneWithoutDuplicateColumns)
+{
+    TSchema schema;
+    InitSchemaNames(schema);
+    ResultTable result;
+    GroupTable groups;
+    EXPECT_FALSE(result.open);
+    EXPECT_FALSE(groups.open);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ResetResultTable(result, schema);
+        ResetGroupTable(groups, schema);
+        EXPECT_TRUE(result.open);
+        EXPECT_EQ(result.rowCount(), 0);
+        EXPECT_EQ(result.current, -1);
+        EXPECT_EQ(result.columns, (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
+        EXPECT_TRUE(groups.open);
+        EXPECT_EQ(groups.rowCount(), 0);
+        EXPECT_EQ(groups.columns, QStringList{u"ProgramLanguage"_s});
+        result.rows.push_back({16777217, u"Работа"_s, u"План"_s, u"текст"_s});
+        result.current = 0;
+        groups.groups.append(u"Работа"_s);
+    }
+}
+
+TEST(Schema, IdsStayExactBeyondSinglePrecision)
+{
+    for (qint64 id : {qint64(16777217), qint64(2147483647), qint64(1) << 40}) {
+        const NoteRow row{id, {}, {}, {}};
+        EXPECT_EQ(row.idText().toLongLong(), id);
+    }
+    EXPECT_EQ((NoteRow{16777217, {}, {}, {}}.idText()), u"16777217"_s);
+}
+
+TEST(Schema, RecycleBinMark)
+{
+    EXPECT_EQ(recyclerMark(), u"(RECYCLER)"_s);
+    EXPECT_EQ(recyclerPattern(), u"(RECYCLER)*"_s);
+    const std::pair<QString, bool> cases[] = {
+        {u"(RECYCLER)"_s, true}, {u"(RECYCLER)План"_s, true}, {u"(recycler)y"_s, true}, {u" (RECYCLER)x"_s, false},
+        {u"(RECYCLE)"_s, false}, {QString(), false},          {u"x(RECYCLER)"_s, false}};
+    for (const auto& [title, inBin] : cases)
+        EXPECT_EQ(isInRecycleBin(title), inBin) << title.toStdString();
+}

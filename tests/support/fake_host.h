@@ -1,0 +1,149 @@
+#pragma once
+
+#include "store/ports.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Fakes of the store's host ports: they record what the store does and answer from a script.
+namespace qvl::test {
+
+struct RecordedMessage
+{
+    QString text;
+    QString title;
+    store::MsgIcon icon;
+    store::MsgButtons buttons;
+    store::MsgDefault def;
+};
+
+class FakeMessages : public store::IMessages
+{
+public:
+    store::MsgResult message(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
+                             store::MsgDefault def) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
+                                    std::optional<QPoint> positionTwips) override;
+    void doEvents() override { ++doEventsCalls; }
+
+    // Answers in order; when none is left, a message box gives its default button (what Enter
+    // would give) and an input box gives its initial text.
+    std::deque<store::MsgResult> answers;
+    std::deque<std::optional<QString>> inputAnswers;
+
+    std::vector<RecordedMessage> messages;
+    struct RecordedInput
+    {
+        QString prompt;
+        QString title;
+        QString initial;
+    };
+    std::vector<RecordedInput> inputs;
+    int doEventsCalls = 0;
+};
+
+class FakeMainWindow : public store::IMainWindow
+{
+public:
+    QString groupText() const override { return group; }
+    void setGroupText(const QString& text) override { group = text; }
+    store::TextSelection groupSelection() const override;
+    void setGroupSelection(int start, int length) override;
+    void setGroupItems(const QStringList& items) override { groupItems = items; }
+    void setGroupChanged(bool changed) override { groupChanged = changed; }
+    QString filterText() const override { return filter; }
+    void clearList() override;
+    void setListItems(const QStringList& titles) override { listItems = titles; }
+    int listSelectedRow() const override { return selectedRow; }
+    QString titleText() const override { return title; }
+    void setTitleText(const QString& text) override { title = text; }
+    QString noteText() const override { return note; }
+    void setNoteText(const QString& text) override { note = text; }
+    void setEditorsChanged(bool changed) override { editorsChanged = changed; }
+    QString currentNoteId() const override { return noteId; }
+    void setCurrentNoteId(const QString& id) override { noteId = id; }
+    void repaint() override { ++repaints; }
+    void setDatabaseMenusEnabled(bool enabled) override { databaseMenusEnabled = enabled; }
+    void setEditControlsEnabled(bool enabled) override { editControlsEnabled = enabled; }
+    void updateStatusLine() override { ++statusLineUpdates; }
+    void resetRecentRandomPicks() override { ++randomPickResets; }
+
+    QString group;
+    int groupSelStart = 0;
+    int groupSelLength = 0;
+    QStringList groupItems;
+    bool groupChanged = false;
+    QString filter;
+    QStringList listItems;
+    int selectedRow = -1;
+    QString title;
+    QString note;
+    bool editorsChanged = false;
+    QString noteId = QStringLiteral("-1");
+    std::optional<bool> databaseMenusEnabled; // nullopt until the store sets it
+    std::optional<bool> editControlsEnabled;
+    int repaints = 0;
+    int statusLineUpdates = 0;
+    int randomPickResets = 0;
+    int listClears = 0;
+};
+
+class FakeProgressPopup : public store::IProgressPopup
+{
+public:
+    std::optional<QString> find() override { return tag; }
+    void showAndRepaint() override { ++shows; }
+    void setCaption(const QString& caption) override { captions.append(caption); }
+
+    std::optional<QString> tag; // loaded when set
+    int shows = 0;
+    QStringList captions;
+};
+
+class FakeShellServices : public store::IShellServices
+{
+public:
+    QDateTime now() const override { return clock; }
+    QString programFolder() const override { return folder; }
+    QString programBaseName() const override { return baseName; }
+    // The program folder's file named after the program.
+    QString programFilePath(const QString& extension) const override;
+    QString programVersion() const override { return version; }
+    QString commandLine() const override { return commandLineText; }
+    QString iniDbPath() const override { return iniDb; }
+    void setIniDbPath(const QString& path) override { iniDb = path; }
+
+    QDateTime clock{QDate(2013, 11, 3), QTime(14, 5, 9)};
+    QString folder = QStringLiteral("/nonexistent/prog");
+    QString baseName = QStringLiteral("quorvel");
+    QString version = QStringLiteral("ver.1.0.0");
+    QString commandLineText;
+    QString iniDb;
+};
+
+class FakeAccount : public store::IAccount
+{
+public:
+    QString userName() const override { return user; }
+    QString hostName() const override { return host; }
+
+    QString user = QStringLiteral("u");
+    QString host = QStringLiteral("h");
+};
+
+// One of each, for a NoteStore(host.messages, host.window, host.popup, host.services, host.account).
+struct FakeHost
+{
+    FakeMessages messages;
+    FakeMainWindow window;
+    FakeProgressPopup popup;
+    FakeShellServices services;
+    FakeAccount account;
+};
+
+} // namespace qvl::test
