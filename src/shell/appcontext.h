@@ -1,0 +1,76 @@
+#pragma once
+
+#include "crypto/cryptstate.h"
+#include "shell/settingstable.h"
+#include "shell/shellstate.h"
+#include "store/ports.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace qvl::store {
+class NoteStore;
+}
+
+namespace qvl::shell {
+
+class Frm1;
+class MainWindowProxy;
+
+// The application: owns the shared state of the shell and the store, the host services the store
+// calls, and the main window. Start-up and shutdown run here.
+class AppContext : public QObject
+{
+    Q_OBJECT
+public:
+    struct Ports
+    {
+        std::unique_ptr<store::IMessages> messages;
+        std::unique_ptr<store::IProgressPopup> popup;
+        std::unique_ptr<store::IShellServices> services;
+        std::unique_ptr<store::IAccount> account;
+    };
+
+    // Production ports unless the caller (a test) supplies its own.
+    explicit AppContext(Ports ports = {});
+    ~AppContext() override;
+
+    // The start-up sequence; shows the main window at its end.
+    void StartApplication();
+    // Called by the main window's close handler once it has decided to close.
+    void shutdown();
+    // Writes the settings, then closes every loaded window from the last to the first.
+    void UnloadAllForms();
+
+    void openCreateDatabaseWindow();
+
+    ShellState& shell() { return m_shell; }
+    crypto::CryptState& keys() { return m_keys; }
+    store::NoteStore& store() { return *m_store; }
+    store::IMessages& messages() { return *m_ports.messages; }
+    Frm1* mainWindow() const { return m_frm1; }
+    // A row of the settings table ("" until the settings are read).
+    QString settingValue(int row) const;
+
+signals:
+    // Every loaded window is gone: the program ends.
+    void finished();
+
+private:
+    void resolveIniPath();
+    void restoreSettingsAtStart();
+    void saveSettingsAtExit();
+
+    Ports m_ports;
+    ShellState m_shell;
+    SettingsTable m_settings;
+    crypto::CryptState m_keys;
+    std::unique_ptr<MainWindowProxy> m_mainProxy;
+    std::unique_ptr<store::NoteStore> m_store;
+    QPointer<Frm1> m_frm1;
+    bool m_shuttingDown = false;
+};
+
+} // namespace qvl::shell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The shell's shared variables, one instance owned by the application and passed by reference,
+// so that every test can start from a fresh one.
+namespace qvl::shell {
+
+struct ShellState
+{
+    bool bStartupDone = false;
+    QString sDefaultCaption;
+    QString sLastSearchText;
+    QString sVersionText;
+    std::uint8_t lHybridTestPhase = 1;
+    QString sStatusLineMode;
+    std::int32_t lDeleteDefaultButton = 0;
+
+    // The note loaded in the editors: id, list row, group, title, text as loaded.
+    std::array<QString, 5> sCurrentNote;
+
+    // Settings file in use and whether it held any value at start.
+    QString sIniFilePath;
+    QString sIniDbPath;
+    bool bSettingsFound = false;
+};
+
+} // namespace qvl::shell
