@@ -144,6 +144,9 @@ private:
 
     AppContext& m_app;
     QHash<QString, QAction*> m_menu;
+
+    // --- state of the menu commands (Frm1_menu.cpp) ---
+    // --- end of the menu commands' state ---
     QColor m_backColor;
 
     QLabel* P1c = nullptr;
