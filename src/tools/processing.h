@@ -1,0 +1,47 @@
+#pragma once
+
+#include "tools/ports.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A run of the text-processing list: every ticked item, in list order, on one source text, the
+// result written back to where the text came from.
+namespace qvl::tools {
+
+// The source/target modes of the option buttons.
+enum SourceMode : int {
+    kModeWindow = 1,        // P1 -> P2
+    kModeNoteWhole = 3,     // the whole text of P4 (2 reads and writes the same)
+    kModeNoteSelection = 4, // the selection of P4
+    kModeClipboard = 5,
+};
+
+// The number of ticked items over the whole list.
+int CountCheckedOperations(const std::vector<ProcessingItem>& items);
+
+struct ProcessingOutcome
+{
+    QString text;
+    // Set when an item asked for a code page that cannot be converted; the run then stops there.
+    std::optional<int> unsupportedCodePage;
+};
+
+// The ticked items applied to the text in list order; items that name no operation, or lack a
+// required parameter, are passed over.
+ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString text);
+
+// The source text of the host's mode: "" for a mode outside 1 to 5, nothing when the clipboard
+// offers no text. Clipboard text enters with CR LF line breaks.
+std::optional<QString> ReadSourceText(ITextProcessingHost& host);
+
+// Writes to the target of the host's mode, then focuses the note when F1 asks for it (modes 2-4).
+// A mode outside 1 to 5 writes nothing.
+void WriteResultText(ITextProcessingHost& host, const QString& text);
+
+// RunProcessingList: K1 "Выполнить" and mnu1a.
+void RunProcessingList(ITextProcessingHost& host, IMessages& messages);
+
+} // namespace qvl::tools
