@@ -1,5 +1,7 @@
 #include "tools/tagblocks.h"
 
+#include "platform/sys/blanks.h"
+
 #include "tools/textops.h"
 
 #include <QMimeData>
@@ -13,16 +15,6 @@ const QString kErrorTitle = QStringLiteral("Ошибка :(");
 const QString kNoSelection = QStringLiteral("Не обнаружен выделенный текст!");
 const QString kNotSupported = QStringLiteral("Не поддерживается!");
 
-QStringView TrimBlanks(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.sliced(b, e - b);
-}
 
 // A tag, case-insensitively. Every tag begins with "<", so the fast search for that one character
 // leads, and only its hits are compared.
@@ -101,7 +93,7 @@ QString WrapTextInTag(const QString& text, const QString& name)
         return text;
     const QString open = OpeningTag(name);
     const QString close = ClosingTag(name);
-    const QStringView trimmed = TrimBlanks(text);
+    const QStringView trimmed = sys::TrimBlanksView(text);
     QString out;
     out.reserve(text.size() + open.size() + close.size());
     if (!trimmed.startsWith(open))

@@ -1,5 +1,7 @@
 #include "tools/textops.h"
 
+#include "platform/sys/blanks.h"
+
 #include "tools/codepageconv.h"
 
 #include <QStringView>
@@ -146,16 +148,6 @@ void CollapseRuns(QString& text, QStringView unit)
     out.finish();
 }
 
-QStringView TrimSpaces(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.sliced(b, e - b);
-}
 
 void TrimPiecesAt(QString& text, QStringView sep)
 {
@@ -167,10 +159,10 @@ void TrimPiecesAt(QString& text, QStringView sep)
     for (;;) {
         const qsizetype at = s.indexOf(sep, pos);
         if (at < 0) {
-            out.put(TrimSpaces(s.sliced(pos)));
+            out.put(sys::TrimBlanksView(s.sliced(pos)));
             break;
         }
-        out.put(TrimSpaces(s.sliced(pos, at - pos)));
+        out.put(sys::TrimBlanksView(s.sliced(pos, at - pos)));
         out.put(s.sliced(at, sep.size()));
         pos = at + sep.size();
     }

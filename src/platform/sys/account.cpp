@@ -1,4 +1,5 @@
 #include "platform/sys/account.h"
+#include "platform/sys/blanks.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -23,16 +24,6 @@ QString passwdName()
     return QString::fromLocal8Bit(found->pw_name);
 }
 
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
 
 } // namespace
 
@@ -55,7 +46,8 @@ QString currentHostName()
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0)
         return {};
-    return trimBlanks(QString::fromLocal8Bit(name));
+    const QString host = QString::fromLocal8Bit(name);
+    return TrimBlanksView(host).toString();
 }
 
 } // namespace qvl::sys

@@ -1,5 +1,7 @@
 #include "shell/util/textbox.h"
 
+#include "shell/core/textutil.h"
+
 #include "shell/util/formregistry.h"
 #include "shell/util/noteedit.h"
 
@@ -89,21 +91,7 @@ std::pair<int, int> plainSelection(const QPlainTextEdit* e)
 
 QString ToCrLf(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r') {
-            out += QStringLiteral("\r\n");
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else if (ch == u'\n') {
-            out += QStringLiteral("\r\n");
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return shellcore::ToCrLf(text);
 }
 
 QString ToLf(const QString& text)
