@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 #include "shell/core/textutil.h"
+#include "store/storefile.h"
 
 #include <QFileInfo>
 
@@ -66,7 +67,7 @@ void NoteStore::connectDatabaseAt(const QString& path, bool noRefresh)
     const QString& table = m_state.schema.tableName;
     bool tableFound = true;
     try {
-        db::Db file = db::Db::openReadOnly(path);
+        db::Db file = detail::openForReading(path);
         try {
             db::Stmt probe(file, QStringLiteral("SELECT * FROM [%1]").arg(table));
         } catch (const db::StoreError& e) {
@@ -115,23 +116,10 @@ void NoteStore::disconnectDatabase(bool keepWindow)
     }
 }
 
-void NoteStore::searchNotes(bool /*keepEditor*/)
-{
-    if (!m_state.isConnected)
-        return;
-    // The list query itself is filled in by the list code.
-}
-
-void NoteStore::loadDescription()
-{
-    // Reading the record from the file is filled in by the description code.
-    m_state.descriptionParts = QStringList{QString(), QString(), QString(), QString()};
-}
-
 bool NoteStore::isNoteDatabase(const QString& path) const
 {
     try {
-        db::Db file = db::Db::openReadOnly(path);
+        db::Db file = detail::openForReading(path);
         const QString& table = m_state.schema.tableName;
         for (const QString& name : file.tableNames()) {
             if (name != table)
@@ -151,7 +139,7 @@ bool NoteStore::isNoteDatabase(const QString& path) const
 bool NoteStore::notesTableExists(const QString& path) const
 {
     try {
-        db::Db file = db::Db::openReadOnly(path);
+        db::Db file = detail::openForReading(path);
         return file.tableNames().contains(m_state.schema.tableName);
     } catch (const db::StoreError&) {
         return false;

@@ -7,6 +7,10 @@
 
 namespace qvl::store {
 
+// What adding a note came to: nothing to add (all three fields empty), added, or a failure the
+// user has been shown. On Failed the caller keeps what was typed.
+enum class AddResult { NothingToAdd, Added, Failed };
+
 // The note store: owns the store state and every access to the database file. It reaches the
 // windows and the shell only through the host ports. No file is held open between calls.
 class NoteStore
@@ -37,16 +41,50 @@ public:
     // Back to the disconnected state; keepWindow leaves list, group box, title and text as they are.
     void disconnectDatabase(bool keepWindow);
 
-    // The note list query: refills group box, group table, note list and result table.
+    // The note list query: refills group box, group table, note list and result table from the
+    // connected file, filtered by the group filter, the filter mask (the window's P2) and the
+    // recycle-bin view. keepEditor leaves title and text as they are.
     void searchNotes(bool keepEditor);
-    // Refills descriptionParts from the database file.
+    // The list row of the first listed note with this id, or -1.
+    int findListRowById(qint64 id) const;
+
+    // Writes the window's group, title and text into the loaded note (currentNoteId). True when the
+    // note was written.
+    bool saveCurrentNote();
+    AddResult addNote(const QString& group, const QString& title, const QString& text);
+    // Deletes the note at the list's selected row for good. True when it was deleted.
+    bool deleteNotePermanently();
+
+    // Reads ("Get") or writes ("Set", letter case ignored) the Description property of the table in
+    // the file at path. Get gives the text or ""; Set gives "True" or "". Failures to open the file
+    // and failures of Set are shown to the user; nothing is ever added to a file without the table.
+    QString accessObjectDescription(const QString& path, const QString& table, const QString& action,
+                                    const QString& value);
+    // Refills descriptionParts from the file (connectedDbPath, else dbPathToOpen): four parts.
     void loadDescription();
+    // Writes descriptionParts back, trimmed to the stored limit. Writes only a four-part record.
+    void saveDescription();
+    // The counter update rule: adds n to counter k (0 added, 1 changed, 2 deleted) with the current
+    // stamp and pcUserText, then writes the record.
+    void countChange(int counter, double n);
+
+    // pcUserText = "pc [host], user [name]"; once at start-up, before the first connect.
+    void buildPcUserStamp();
+
+    // Creates a new note database at path (dbPathToOpen when ""), never over an existing file, with
+    // the description "0Ї0Ї0Ї" + title. Shows its own message. True once the table exists.
+    bool createNoteDatabase(const QString& path, const QString& title);
+    // Compacts the connected database. The previous file stays beside it as "<path>_compact"; the
+    // database is replaced only by a complete compacted copy. Reconnects the compacted file.
+    void compactNoteDatabase();
 
     // True when the file at path is a note database: it opens, has a table named exactly Data1,
     // and that table has the four note columns. Never shows a message.
     bool isNoteDatabase(const QString& path) const;
     // True when the database at path has a table named exactly Data1; false when it cannot be opened.
     bool notesTableExists(const QString& path) const;
+    // The same for the connected database.
+    bool notesTableExists() const { return notesTableExists(m_state.connectedDbPath); }
 
 private:
     IMessages& m_messages;

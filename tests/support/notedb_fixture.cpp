@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace qvl::test {
 
@@ -78,6 +79,12 @@ void removeExisting(const QString& path)
 }
 
 } // namespace
+
+void PrintTo(const FixtureNote& note, std::ostream* os)
+{
+    *os << "{" << (note.id ? std::to_string(*note.id) : std::string("auto")) << ", \"" << note.group.toStdString()
+        << "\", \"" << note.title.toStdString() << "\", \"" << note.text.toStdString() << "\"}";
+}
 
 void createNoteDb(const QString& path, const std::vector<FixtureNote>& notes, const NoteDbOptions& options)
 {
@@ -209,6 +216,36 @@ QByteArray fileBytes(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("fixture: cannot read " + path.toStdString());
     return file.readAll();
+}
+
+QStringList queryColumn(const QString& path, const QString& sql)
+{
+    Handle db = open(path, SQLITE_OPEN_READONLY);
+    Statement s = prepare(db.get(), sql);
+    QStringList values;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        values.append(columnText(s.get(), 0));
+    if (rc != SQLITE_DONE)
+        fail(db.get(), "step");
+    return values;
+}
+
+void createHotJournalCopy(const QString& path, const QString& copyPath)
+{
+    Handle db = open(path, SQLITE_OPEN_READWRITE);
+    // A one-page cache makes the engine write changed pages into the file before the commit.
+    exec(db.get(), QStringLiteral("PRAGMA cache_size=1; BEGIN;"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                                  "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                                  "SELECT 'Сбой', 'недописанная', hex(randomblob(500)) FROM n"));
+    const QString journal = path + QStringLiteral("-journal");
+    removeExisting(copyPath);
+    removeExisting(copyPath + QStringLiteral("-journal"));
+    if (!QFile::exists(journal) || !QFile::copy(path, copyPath) ||
+        !QFile::copy(journal, copyPath + QStringLiteral("-journal")))
+        throw std::runtime_error("fixture: no hot journal to copy");
+    exec(db.get(), QStringLiteral("ROLLBACK"));
 }
 
 ExclusiveLock::ExclusiveLock(const QString& path)

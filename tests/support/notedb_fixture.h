@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -25,7 +27,12 @@ struct FixtureNote
     QString title;
     QString text;
     std::optional<qint64> id; // an explicit id; otherwise the engine assigns the next one
+
+    bool operator==(const FixtureNote&) const = default;
 };
+
+// Readable test failures.
+void PrintTo(const FixtureNote& note, std::ostream* os);
 
 struct NoteDbOptions
 {
@@ -82,6 +89,14 @@ void execSql(const QString& path, const QString& sql);
 std::vector<FixtureNote> readNotes(const QString& path);
 std::optional<QString> readProperty(const QString& path, const QString& objectName, const QString& name);
 QByteArray fileBytes(const QString& path);
+// The first column of every row of a query, run read-only on a plain connection (no function or
+// collation of the program registered, as any other SQLite tool would open the file).
+QStringList queryColumn(const QString& path, const QString& sql);
+
+// Leaves at copyPath the state a crash in the middle of a write leaves behind: the note database
+// at path copied while a large insert into Data1 was under way, together with its hot journal.
+// path itself stays as it was.
+void createHotJournalCopy(const QString& path, const QString& copyPath);
 
 // Holds BEGIN EXCLUSIVE on the file from a second connection while it lives.
 class ExclusiveLock

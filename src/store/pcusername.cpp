@@ -1,0 +1,16 @@
+#include "shell/core/textutil.h"
+#include "store/notestore.h"
+
+namespace qvl::store {
+
+void NoteStore::buildPcUserStamp()
+{
+    // The original read the user name into a 100-character buffer: a longer name read as "".
+    QString user = m_account.userName();
+    if (user.size() > 99)
+        user.clear();
+    const QString pc = shellcore::TrimBlanks(m_account.hostName());
+    m_state.pcUserText = QStringLiteral("pc [") + pc + QStringLiteral("], user [") + user + QLatin1Char(']');
+}
+
+} // namespace qvl::store

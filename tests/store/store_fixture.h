@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/notestore.h"
+
+#include "support/fake_host.h"
+#include "support/notedb_fixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qvl::test {
+
+// A store on fakes, in a temporary folder, with the schema names filled.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    StoreFixture() { store::InitSchemaNames(store.state().schema); }
+
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    // Creates the note database and connects it without a list refill; no message expected.
+    void connect(const QString& file, const std::vector<FixtureNote>& notes = {}, const NoteDbOptions& options = {})
+    {
+        createNoteDb(file, notes, options);
+        store.connectDatabaseAt(file, true);
+        ASSERT_TRUE(host.messages.messages.empty()) << host.messages.messages.front().text.toStdString();
+    }
+
+    const RecordedMessage& onlyMessage() const
+    {
+        EXPECT_EQ(host.messages.messages.size(), 1u);
+        static const RecordedMessage none{};
+        return host.messages.messages.empty() ? none : host.messages.messages.back();
+    }
+
+    QTemporaryDir dir;
+    FakeHost host;
+    store::NoteStore store{host.messages, host.window, host.popup, host.services, host.account};
+};
+
+} // namespace qvl::test

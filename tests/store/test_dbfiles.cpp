@@ -1,0 +1,232 @@
+#include "store_fixture.h"
+
+#include "store/compaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace qvl::store;
+using namespace qvl::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DbFiles : public StoreFixture
+{
+protected:
+    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+};
+
+// ---- create -------------------------------------------------------------------------------------
+
+TEST_F(DbFiles, CreatesANoteDatabaseThatReadsBackAsTheProgramWritesIt)
+{
+    const QString file = path(u"Мой архив.qvl"_s);
+    EXPECT_TRUE(store.createNoteDatabase(file, u"Мой архив"_s));
+
+    const RecordedMessage& m = onlyMessage();
+    EXPECT_EQ(m.text, u"База данных успешно создана."_s);
+    EXPECT_EQ(m.title, u"Ok!  ;)"_s);
+    EXPECT_EQ(m.icon, MsgIcon::Information);
+    EXPECT_FALSE(store.state().isConnected); // creating does not connect
+
+    // Read on a plain connection, as the sqlite3 tool would: no function or collation needed.
+    EXPECT_EQ(queryColumn(file, u"SELECT name FROM pragma_table_info('Data1') ORDER BY cid"_s),
+              (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
+    EXPECT_EQ(queryColumn(file, u"SELECT name FROM pragma_index_info('Index1')"_s), QStringList{u"id"_s});
+    EXPECT_EQ(queryColumn(file, u"SELECT [unique] FROM pragma_index_list('Data1') WHERE name='Index1'"_s),
+              QStringList{u"0"_s});
+    EXPECT_EQ(queryColumn(file, u"SELECT count(*) FROM sqlite_master WHERE sql LIKE '%COLLATE%'"_s),
+              QStringList{u"0"_s});
+    EXPECT_EQ(queryColumn(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(readProperty(file, u"Data1"_s, u"Description"_s), u"0Ї0Ї0ЇМой архив"_s);
+    EXPECT_EQ(readProperty(file, u"Data1"_s, u"DateCreated"_s), u"2013-11-03T14:05:09"_s);
+    EXPECT_EQ(readProperty(file, u"Data1"_s, u"LastUpdated"_s), u"2013-11-03T14:05:09"_s);
+    EXPECT_TRUE(store.isNoteDatabase(file));
+
+    // The first note gets id 1.
+    store.connectDatabaseAt(file, true);
+    EXPECT_EQ(store.addNote(u"Работа"_s, u"План"_s, u"цели"_s), AddResult::Added);
+    ASSERT_EQ(readNotes(file).size(), 1u);
+    EXPECT_EQ(readNotes(file).front().id, 1);
+    EXPECT_EQ(filesInDir(), QStringList{u"Мой архив.qvl"_s}); // no journal left beside it
+}
+
+TEST_F(DbFiles, TheSqliteToolOpensACreatedDatabase)
+{
+    const QString tool = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (tool.isEmpty())
+        GTEST_SKIP() << "no sqlite3 tool installed";
+    const QString file = path(u"для инструмента.qvl"_s);
+    ASSERT_TRUE(store.createNoteDatabase(file, u"Т"_s));
+    QProcess sqlite;
+    sqlite.start(tool, {u"-batch"_s, file,
+                        u"SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite%' ORDER BY name; "
+                        "SELECT count(*) FROM Data1 ORDER BY ProgramLanguage;"_s});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()), u"Data1\nIndex1\nQvlProperties\n0\n"_s);
+}
+
+TEST_F(DbFiles, CreateNeverOverwritesAndUsesThePathToOpenWhenGivenNone)
+{
+    const QString existing = path(u"есть.qvl"_s);
+    createNoteDb(existing, {{u"Работа"_s, u"План"_s, u"цели"_s}});
+    const QByteArray before = fileBytes(existing);
+    EXPECT_FALSE(store.createNoteDatabase(existing, u"x"_s));
+    EXPECT_TRUE(onlyMessage().text.startsWith(u"#14: "_s)) << onlyMessage().text.toStdString();
+    EXPECT_EQ(onlyMessage().title, u"Ошибка при создании.."_s);
+    EXPECT_EQ(onlyMessage().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(fileBytes(existing), before);
+
+    host.messages.messages.clear();
+    EXPECT_FALSE(store.createNoteDatabase(path(u"нет папки/новая.qvl"_s), u"x"_s));
+    EXPECT_EQ(onlyMessage().title, u"Ошибка при создании.."_s);
+    EXPECT_FALSE(QFile::exists(path(u"нет папки/новая.qvl"_s)));
+
+    host.messages.messages.clear();
+    store.state().dbPathToOpen = path(u"по умолчанию.qvl"_s);
+    EXPECT_TRUE(store.createNoteDatabase(QString(), u"Заметки"_s));
+    EXPECT_TRUE(store.isNoteDatabase(store.state().dbPathToOpen));
+    EXPECT_EQ(readProperty(store.state().dbPathToOpen, u"Data1"_s, u"Description"_s), u"0Ї0Ї0ЇЗаметки"_s);
+}
+
+// ---- a write interrupted by a crash ---------------------------------------------------------------
+
+TEST_F(DbFiles, AHotJournalLeftByACrashIsRolledBackByTheNextOpen)
+{
+    const QString original = path(u"исходная.qvl"_s);
+    createNoteDb(original, {{u"Работа"_s, u"План"_s, u"цели"_s}, {u"Дом"_s, u"Покупки"_s, u"хлеб"_s}});
+    const QString crashed = path(u"после сбоя.qvl"_s);
+    createHotJournalCopy(original, crashed);
+
+    EXPECT_TRUE(store.isNoteDatabase(crashed));
+    EXPECT_FALSE(QFile::exists(crashed + u"-journal"_s));
+    store.connectDatabaseAt(crashed, false);
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_EQ(host.window.listItems, (QStringList{u"Покупки"_s, u"План"_s})); // the interrupted insert is gone
+    EXPECT_EQ(queryColumn(crashed, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+}
+
+// ---- compaction ----------------------------------------------------------------------------------
+
+class Compaction : public DbFiles
+{
+protected:
+    void SetUp() override
+    {
+        file = path(u"сжимаемая.qvl"_s);
+        std::vector<FixtureNote> notes;
+        for (int i = 0; i < 300; ++i)
+            notes.push_back({u"Группа %1"_s.arg(i % 7), u"Заметка %1"_s.arg(i), QString(400, QChar(u'а' + i % 32))});
+        connect(file, notes, NoteDbOptions::withDescription(u"0Ї0Ї0ЇСжатие"_s));
+        execSql(file, u"DELETE FROM Data1 WHERE id % 3 <> 0"_s); // free pages to give back
+        kept = readNotes(file);
+    }
+
+    QString file;
+    std::vector<FixtureNote> kept;
+};
+
+TEST_F(Compaction, ReplacesTheDatabaseAndKeepsThePreviousFileBesideIt)
+{
+    const QByteArray before = fileBytes(file);
+    store.state().dbPathToOpen = path(u"другая.qvl"_s); // pointed elsewhere by the settings window
+
+    store.compactNoteDatabase();
+
+    const qint64 after = QFileInfo(file).size();
+    EXPECT_LT(after, before.size());
+    const RecordedMessage& m = onlyMessage();
+    EXPECT_EQ(m.text, compactionMessage(before.size(), after, QLocale::system()));
+    EXPECT_EQ(m.title, u"Успешно"_s);
+    EXPECT_EQ(m.icon, MsgIcon::Information);
+    EXPECT_EQ(readNotes(file), kept);
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+    EXPECT_EQ(queryColumn(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    // The compacted file is connected again; the file to open stays as it was.
+    EXPECT_TRUE(store.state().isConnected);
+    EXPECT_EQ(store.state().connectedDbPath, file);
+    EXPECT_EQ(store.state().dbPathToOpen, path(u"другая.qvl"_s));
+    EXPECT_EQ(store.state().descriptionParts.value(3), u"Сжатие"_s);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+
+    // A second compaction leaves a single copy: the file as the first one left it.
+    host.messages.messages.clear();
+    const QByteArray second = fileBytes(file);
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s);
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), second);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    EXPECT_EQ(readNotes(file), kept);
+}
+
+TEST_F(Compaction, AFailureLeavesTheDatabaseAndThePreviousCopyUntouched)
+{
+    const QString copy = compactCopyPath(file);
+    createTextFile(copy, "предыдущая копия");
+    const QByteArray before = fileBytes(file);
+    {
+        ExclusiveLock lock(file); // another program holds the file
+        store.compactNoteDatabase();
+    }
+    const RecordedMessage& m = onlyMessage();
+    EXPECT_EQ(m.text, u"#3734: database is locked"_s);
+    EXPECT_EQ(m.title, u"Ошибка при подключении к БД.."_s);
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(fileBytes(copy), QByteArray("предыдущая копия"));
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s})); // no temporary file
+    EXPECT_FALSE(store.state().isConnected); // the compaction had disconnected it
+}
+
+TEST_F(Compaction, AFileGoneSinceTheConnectIsOnlyReported)
+{
+    ASSERT_TRUE(QFile::remove(file));
+    store.compactNoteDatabase();
+    const RecordedMessage& m = onlyMessage();
+    EXPECT_EQ(m.text, u"База данных не найдена"_s);
+    EXPECT_EQ(m.title, u" :-("_s);
+    EXPECT_EQ(m.icon, MsgIcon::None);
+    EXPECT_TRUE(filesInDir().isEmpty());
+    EXPECT_EQ(store.state().connectedDbPath, file); // still connected: nothing was done
+}
+
+TEST_F(Compaction, AHotJournalIsRolledBackBeforeTheCopyIsTaken)
+{
+    const QString crashed = path(u"после сбоя.qvl"_s);
+    createHotJournalCopy(file, crashed);
+    store.state().connectedDbPath = crashed;
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s);
+    EXPECT_EQ(readNotes(crashed), kept);
+    EXPECT_FALSE(QFile::exists(crashed + u"-journal"_s));
+}
+
+TEST(CompactionMessage, WritesSinglePrecisionValuesInTheLocaleWithoutGrouping)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const struct
+    {
+        qint64 oldLength;
+        qint64 newLength;
+        QLocale locale;
+        const char16_t* ratioAndSaved;
+    } cases[] = {
+        {2048000, 1024000, ru, u"50% (1000 Кб)."},
+        {3000, 1000, ru, u"66,66667% (1,953125 Кб)."},
+        {3000, 1000, QLocale::c(), u"66.66667% (1.953125 Кб)."},
+        {10240000, 1024, ru, u"99,99% (9999 Кб)."},
+        {0, 4096, ru, u"0% (-4 Кб)."}, // an empty file: no division by zero
+        {4096, 4096, ru, u"0% (0 Кб)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.ratioAndSaved).toStdString());
+        EXPECT_EQ(compactionMessage(c.oldLength, c.newLength, c.locale),
+                  u"Сжатие успешно завершено,\r\nстепень сжатия= "_s + QString::fromUtf16(c.ratioAndSaved));
+    }
+}
+
+} // namespace
