@@ -77,15 +77,21 @@ TEST(CrashSafety, KilledWriterLosesNothingAcknowledged)
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=CrashSafetyChild.WritesUntilKilled"_s});
         ASSERT_TRUE(child.waitForStarted());
-        // Kill it once it is writing, at a random moment.
+        // Kill it once it has reported its first change, at a random moment after that. Waiting for
+        // any output is not enough: the test runner's own banner comes first, and a slow (sanitised)
+        // child may not have written anything yet.
+        QByteArray received;
         QElapsedTimer started;
         started.start();
-        while (!child.canReadLine() && started.elapsed() < 20000)
+        while (!received.startsWith("added ") && !received.contains("\nadded ") && started.elapsed() < 60000) {
             child.waitForReadyRead(100);
+            received += child.readAllStandardOutput();
+        }
         QThread::msleep(pause(rng));
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished());
-        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        received += child.readAllStandardOutput();
+        const QString output = QString::fromUtf8(received);
         ASSERT_FALSE(output.contains(u"\nerror "_s)) << output.toStdString();
 
         QString lastSaved;
