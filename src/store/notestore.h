@@ -86,6 +86,44 @@ public:
     // The same for the connected database.
     bool notesTableExists() const { return notesTableExists(m_state.connectedDbPath); }
 
+    // ---- Database maintenance: title, statistics, report, copying, duplicates, groups ----
+
+    // Asks for the database title (placed at the main window's corner); Cancel changes nothing.
+    // Otherwise its first 50 characters become the title, the record is written and the caption
+    // shows the title, or the default caption when it is empty.
+    void editDatabaseTitle();
+    // Asks for the three counter entries in turn; Cancel in any box changes nothing. Entries that
+    // would not fit beside the title are refused and asked again; accepted ones are written as typed.
+    void editStatistics();
+    // The property the compaction estimate is read under: the bytes held by free pages.
+    static inline const QString kCompactReclaimedSpace = QStringLiteral("Jet OLEDB:Compact Reclaimed Space Amount");
+    // A property of a read-only connection to the connected database, as text. The one known name
+    // is kCompactReclaimedSpace. "" for any other name and on any failure.
+    QString readConnectionProperty(const QString& name) const;
+    // The information report on the file dbPathToOpen names, in a new text viewer. A file that
+    // cannot be opened is reported and no window opens.
+    void showDatabaseInfo();
+
+    // Appends every row of the result table to the note table of the note database at target, in
+    // one transaction, then adds their number to its added-notes counter (a bare number). The
+    // number of notes written; -1 for "", a missing file, or a failure (the target then stays as it
+    // was). Shows nothing itself but the description record's messages.
+    int copyListedNotesToDatabase(const QString& target);
+    // Deletes, after the user confirms, every note equal to a note of lower id in group, title and
+    // whole text (exactly: letter case counts), in one transaction; adds the number to the
+    // deleted-notes counter (a bare number) and reloads the record. The number deleted; 0 when
+    // there is none (nothing asked); -2 when the user declined; -1 for "", a missing file, or a
+    // failure (nothing deleted).
+    int removeDuplicateNotes(const QString& path);
+
+    // Sets the group of every note of the connected database whose group equals oldName (letter
+    // case ignored; recycle-bin notes too) to newName, all or nothing. The number changed; 0 for
+    // exactly equal names (nothing shown), for no such group and for a failure (both shown).
+    int renameGroup(const QString& oldName, const QString& newName);
+    // Deletes every note of the group for good after the user confirms, all or nothing, and adds
+    // the number to the deleted-notes counter. True when deleted; failures and no such group shown.
+    bool deleteGroup(const QString& group);
+
 private:
     IMessages& m_messages;
     IMainWindow& m_window;

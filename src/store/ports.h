@@ -88,6 +88,12 @@ public:
     virtual void updateStatusLine() = 0;
     // The test mode's recent random picks, reset by every list fill.
     virtual void resetRecentRandomPicks() = 0;
+
+    // Database maintenance. The shell overrides these; the defaults do nothing.
+    // The window's left and top corner in twips (Frm1.Left/Top); nothing when not known.
+    virtual std::optional<QPoint> positionTwips() const { return std::nullopt; }
+    // The window's caption, as given (the database title or the default caption).
+    virtual void setCaption(const QString& caption) { (void)caption; }
 };
 
 // Shell services the store uses: clock, stamps, program files and settings.
@@ -106,6 +112,20 @@ public:
     // The database named in the settings file (sIniDbPath); may be rewritten in place.
     virtual QString iniDbPath() const = 0;
     virtual void setIniDbPath(const QString& path) = 0;
+
+    // Database maintenance. The shell overrides these; the defaults give "" and show nothing.
+    // sDefaultCaption: the application title the main window shows without a database title.
+    virtual QString defaultCaption() const { return {}; }
+    // sIniFilePath: the settings file in use.
+    virtual QString iniFilePath() const { return {}; }
+    // Opens a new text viewer Frm2 with this caption and text, placed over the main window (its
+    // top-left corner, not topmost), lets pending events run and shows it modeless. Every call
+    // opens another window; earlier ones stay open.
+    virtual void showTextViewer(const QString& caption, const QString& text)
+    {
+        (void)caption;
+        (void)text;
+    }
 };
 
 // The account the program runs under.

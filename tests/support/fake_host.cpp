@@ -48,9 +48,9 @@ MsgResult FakeMessages::message(const QString& text, const QString& title, store
 }
 
 std::optional<QString> FakeMessages::inputBox(const QString& prompt, const QString& title, const QString& initial,
-                                              std::optional<QPoint>)
+                                              std::optional<QPoint> positionTwips)
 {
-    inputs.push_back({prompt, title, initial});
+    inputs.push_back({prompt, title, initial, positionTwips});
     if (inputAnswers.empty())
         return initial;
     std::optional<QString> answer = inputAnswers.front();

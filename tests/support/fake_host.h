@@ -42,6 +42,7 @@ public:
         QString prompt;
         QString title;
         QString initial;
+        std::optional<QPoint> position;
     };
     std::vector<RecordedInput> inputs;
     int doEventsCalls = 0;
@@ -72,6 +73,8 @@ public:
     void setEditControlsEnabled(bool enabled) override { editControlsEnabled = enabled; }
     void updateStatusLine() override { ++statusLineUpdates; }
     void resetRecentRandomPicks() override { ++randomPickResets; }
+    std::optional<QPoint> positionTwips() const override { return position; }
+    void setCaption(const QString& text) override { captions.append(text); }
 
     QString group;
     int groupSelStart = 0;
@@ -91,6 +94,8 @@ public:
     int statusLineUpdates = 0;
     int randomPickResets = 0;
     int listClears = 0;
+    std::optional<QPoint> position;
+    QStringList captions; // every caption set, in order
 };
 
 class FakeProgressPopup : public store::IProgressPopup
@@ -117,6 +122,9 @@ public:
     QString commandLine() const override { return commandLineText; }
     QString iniDbPath() const override { return iniDb; }
     void setIniDbPath(const QString& path) override { iniDb = path; }
+    QString defaultCaption() const override { return defaultCaptionText; }
+    QString iniFilePath() const override { return iniFile; }
+    void showTextViewer(const QString& caption, const QString& text) override { viewers.push_back({caption, text}); }
 
     QDateTime clock{QDate(2013, 11, 3), QTime(14, 5, 9)};
     QString folder = QStringLiteral("/nonexistent/prog");
@@ -124,6 +132,14 @@ public:
     QString version = QStringLiteral("ver.1.0.0");
     QString commandLineText;
     QString iniDb;
+    QString defaultCaptionText = QStringLiteral("Quorvel");
+    QString iniFile;
+    struct Viewer
+    {
+        QString caption;
+        QString text;
+    };
+    std::vector<Viewer> viewers; // every text viewer opened, in order
 };
 
 class FakeAccount : public store::IAccount

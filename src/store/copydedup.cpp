@@ -1,0 +1,126 @@
+#include "platform/db/db.h"
+#include "shell/core/pathutil.h"
+#include "store/description.h"
+#include "store/notestore.h"
+
+#include <optional>
+#include <vector>
+
+namespace qvl::store {
+
+namespace {
+
+// The record with count added to counter k as a bare number. A record without separator gets the
+// fallback parts, and what it held stays as the title.
+QString addBareCount(const QString& stored, int k, qint64 count, const QStringList& fallback)
+{
+    const QChar separator = descriptionSeparator();
+    QStringList parts;
+    if (!stored.isEmpty() && stored.contains(separator)) {
+        parts = splitDescription(stored);
+        parts[k] = numberText(leadingNumber(parts[k]) + double(count));
+    } else {
+        parts = fallback;
+        parts[k] = QString::number(count);
+        parts[DatabaseTitle] = stored;
+    }
+    return parts.join(separator).left(kDescriptionMaxLength);
+}
+
+} // namespace
+
+int NoteStore::copyListedNotesToDatabase(const QString& target)
+{
+    if (target.isEmpty() || !shellcore::PathExists(target))
+        return -1;
+    const TSchema& schema = m_state.schema;
+    const std::vector<NoteRow>& rows = m_state.resultTable.rows;
+    qint64 written = 0;
+    try {
+        db::Db file = db::Db::openReadWrite(target);
+        if (rows.empty())
+            return 0;
+        // All or nothing: a failure anywhere leaves the target as it was.
+        db::Transaction transaction(file);
+        db::Stmt insert(file, QStringLiteral("INSERT INTO [%1]([%2],[%3],[%4]) VALUES(?1,?2,?3)")
+                                  .arg(schema.tableName, schema.group(), schema.title(), schema.text()));
+        for (const NoteRow& row : rows) {
+            insert.bind(1, row.group).bind(2, row.title).bind(3, row.text);
+            insert.step();
+            written += file.changes();
+            insert.reset();
+        }
+        insert.finalize();
+        transaction.commit();
+    } catch (const db::StoreError&) {
+        return -1;
+    }
+    if (written > 0) {
+        // After the commit, with the file closed: the record write opens it again, and its failure
+        // (shown by accessObjectDescription) does not take the copied notes with it.
+        const QString stored = accessObjectDescription(target, schema.tableName, QStringLiteral("Get"), QString());
+        const QStringList fallback{QString(), QString(), QString(), QString()};
+        accessObjectDescription(target, schema.tableName, QStringLiteral("Set"),
+                                addBareCount(stored, CounterAdded, written, fallback));
+    }
+    return int(written);
+}
+
+int NoteStore::removeDuplicateNotes(const QString& path)
+{
+    if (path.isEmpty() || !shellcore::PathExists(path))
+        return -1;
+    const TSchema& schema = m_state.schema;
+    std::optional<db::Db> file;
+    std::vector<qint64> ids;
+    try {
+        file.emplace(db::Db::openReadWrite(path));
+        // Exact equality: letter case and every character of the text count (BINARY, also where a
+        // foreign schema gives a column another collation); NULL reads as "".
+        const QString key = QStringLiteral("COALESCE([%1],'') COLLATE BINARY");
+        db::Stmt query(*file, QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] NOT IN (SELECT MIN([%1]) FROM [%2] "
+                                             "GROUP BY %3, %4, %5)")
+                                  .arg(schema.id(), schema.tableName, key.arg(schema.group()), key.arg(schema.title()),
+                                       key.arg(schema.text())));
+        while (query.step())
+            ids.push_back(query.columnInt64(0));
+    } catch (const db::StoreError&) {
+        return -1;
+    }
+    if (ids.empty())
+        return 0;
+    // No statement and no transaction is open while the question is shown: the file is not locked.
+    const MsgResult answer = m_messages.message(
+        QStringLiteral("Подготовлено к удалению: ") + QString::number(ids.size()) +
+            QStringLiteral(" записей (дубликатов).\r\nПодтвердите удаление.."),
+        QStringLiteral("Запрос пользователю"), MsgIcon::Exclamation, MsgButtons::YesNo, MsgDefault::First);
+    if (answer != MsgResult::Yes)
+        return -2;
+
+    qint64 deleted = 0;
+    try {
+        db::Transaction transaction(*file);
+        db::Stmt remove(*file, QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id()));
+        for (const qint64 id : ids) {
+            remove.bind(1, id);
+            remove.step();
+            deleted += file->changes();
+            remove.reset();
+        }
+        remove.finalize();
+        transaction.commit();
+    } catch (const db::StoreError&) {
+        return -1;
+    }
+    file->close();
+    if (deleted > 0) {
+        const QString stored = accessObjectDescription(path, schema.tableName, QStringLiteral("Get"), QString());
+        const QStringList fallback{QStringLiteral("0"), QStringLiteral("0"), QString(), QString()};
+        accessObjectDescription(path, schema.tableName, QStringLiteral("Set"),
+                                addBareCount(stored, CounterDeleted, deleted, fallback));
+        loadDescription();
+    }
+    return int(deleted);
+}
+
+} // namespace qvl::store
