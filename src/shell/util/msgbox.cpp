@@ -91,8 +91,14 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
         }
         return MsgSetResults(set).value(call.defaultIndex, msg::Ok);
     }
-    MessageDialog dialog(prompt, style, title, captions, QApplication::activeWindow());
-    return dialog.exec();
+    // On the heap behind a guard: the parent window may be deleted while the box is open (the
+    // session ends), and it would then delete a dialog that lives on our stack.
+    QPointer<MessageDialog> dialog = new MessageDialog(prompt, style, title, captions, QApplication::activeWindow());
+    const int result = dialog->exec();
+    if (!dialog)
+        return msg::Cancel;
+    delete dialog.data();
+    return result;
 }
 
 } // namespace
@@ -301,7 +307,9 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
         return initial;
     }
 
-    QInputDialog dialog(QApplication::activeWindow());
+    // On the heap behind a guard, as the message box: its parent may go while it is open.
+    QPointer<QInputDialog> guard = new QInputDialog(QApplication::activeWindow());
+    QInputDialog& dialog = *guard;
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(DialogWindowTitle(title));
@@ -319,9 +327,14 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
         dialog.move(origin + QPoint(TwipsToPixels(positionTwips->x(), TwipsPerPixelX(&dialog)),
                                     TwipsToPixels(positionTwips->y(), TwipsPerPixelY(&dialog))));
     }
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    if (!guard)
         return std::nullopt;
-    return dialog.textValue();
+    const QString text = dialog.textValue();
+    delete guard.data();
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return text;
 }
 
 void DialogScript::answer(int result)
