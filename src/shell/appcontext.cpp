@@ -1,7 +1,24 @@
 #include "shell/appcontext.h"
 
+#include "platform/sys/account.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/profile.h"
+#include "platform/sys/program.h"
+#include "shell/core/pathutil.h"
+#include "shell/core/textutil.h"
+#include "shell/settings_mainwindow.h"
+#include "shell/util/filedialog.h"
+#include "shell/util/form.h"
+#include "shell/util/formregistry.h"
+#include "shell/util/noteedit.h"
+#include "shell/util/shellmessages.h"
+#include "shell/util/textbox.h"
+#include "shell/util/viewers.h"
+#include "shell/util/windowops.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
+#include "store/windows/Frm1b.h"
+#include "tools/processingstate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,45 +34,91 @@ public:
     QPointer<Frm1> target;
 
     QString groupText() const override { return target ? target->groupText() : QString(); }
-    void setGroupText(const QString& t) override { if (target) target->setGroupText(t); }
-    store::TextSelection groupSelection() const override { return target ? target->groupSelection() : store::TextSelection{}; }
-    void setGroupSelection(int s, int n) override { if (target) target->setGroupSelection(s, n); }
-    void setGroupItems(const QStringList& g) override { if (target) target->setGroupItems(g); }
-    void setGroupChanged(bool c) override { if (target) target->setGroupChanged(c); }
+    void setGroupText(const QString& t) override
+    {
+        if (target)
+            target->setGroupText(t);
+    }
+    store::TextSelection groupSelection() const override
+    {
+        return target ? target->groupSelection() : store::TextSelection{};
+    }
+    void setGroupSelection(int s, int n) override
+    {
+        if (target)
+            target->setGroupSelection(s, n);
+    }
+    void setGroupItems(const QStringList& g) override
+    {
+        if (target)
+            target->setGroupItems(g);
+    }
+    void setGroupChanged(bool c) override
+    {
+        if (target)
+            target->setGroupChanged(c);
+    }
     QString filterText() const override { return target ? target->filterText() : QString(); }
-    void clearList() override { if (target) target->clearList(); }
-    void setListItems(const QStringList& t) override { if (target) target->setListItems(t); }
+    void clearList() override
+    {
+        if (target)
+            target->clearList();
+    }
+    void setListItems(const QStringList& t) override
+    {
+        if (target)
+            target->setListItems(t);
+    }
     int listSelectedRow() const override { return target ? target->listSelectedRow() : -1; }
     QString titleText() const override { return target ? target->titleText() : QString(); }
-    void setTitleText(const QString& t) override { if (target) target->setTitleText(t); }
+    void setTitleText(const QString& t) override
+    {
+        if (target)
+            target->setTitleText(t);
+    }
     QString noteText() const override { return target ? target->noteText() : QString(); }
-    void setNoteText(const QString& t) override { if (target) target->setNoteText(t); }
-    void setEditorsChanged(bool c) override { if (target) target->setEditorsChanged(c); }
+    void setNoteText(const QString& t) override
+    {
+        if (target)
+            target->setNoteText(t);
+    }
+    void setEditorsChanged(bool c) override
+    {
+        if (target)
+            target->setEditorsChanged(c);
+    }
     QString currentNoteId() const override { return target ? target->currentNoteId() : QStringLiteral("-1"); }
-    void setCurrentNoteId(const QString& id) override { if (target) target->setCurrentNoteId(id); }
-    void repaint() override { if (target) target->repaint(); }
-    void setDatabaseMenusEnabled(bool e) override { if (target) target->SetDatabaseMenusEnabled(e); }
-    void setEditControlsEnabled(bool e) override { if (target) target->SetEditControlsEnabled(e); }
-    void updateStatusLine() override { if (target) target->updateStatusLine(); }
-    void resetRecentRandomPicks() override { if (target) target->resetRecentRandomPicks(); }
+    void setCurrentNoteId(const QString& id) override
+    {
+        if (target)
+            target->setCurrentNoteId(id);
+    }
+    void repaint() override
+    {
+        if (target)
+            target->repaint();
+    }
+    void setDatabaseMenusEnabled(bool e) override
+    {
+        if (target)
+            target->SetDatabaseMenusEnabled(e);
+    }
+    void setEditControlsEnabled(bool e) override
+    {
+        if (target)
+            target->SetEditControlsEnabled(e);
+    }
+    void updateStatusLine() override
+    {
+        if (target)
+            target->updateStatusLine();
+    }
+    void resetRecentRandomPicks() override
+    {
+        if (target)
+            target->resetRecentRandomPicks();
+    }
 };
-
-} // namespace qvl::shell
-
-#include "platform/sys/account.h"
-#include "platform/sys/clock.h"
-#include "platform/sys/profile.h"
-#include "platform/sys/program.h"
-#include "shell/core/pathutil.h"
-#include "shell/core/textutil.h"
-#include "shell/util/form.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/shellmessages.h"
-#include "shell/util/textbox.h"
-#include "shell/util/viewers.h"
-#include "shell/util/windowops.h"
-
-namespace qvl::shell {
 
 namespace {
 
@@ -71,6 +134,20 @@ public:
     QString commandLine() const override { return sys::ProgramCommandLine(); }
     QString iniDbPath() const override { return m_shell.sIniDbPath; }
     void setIniDbPath(const QString& path) override { m_shell.sIniDbPath = path; }
+    QString defaultCaption() const override { return m_shell.sDefaultCaption; }
+    QString iniFilePath() const override { return m_shell.sIniFilePath; }
+
+    void showTextViewer(const QString& caption, const QString& text) override
+    {
+        auto* viewer = new shellutil::Frm2; // owns itself; unloading deletes it
+        viewer->load();
+        shellutil::SetCaption(viewer, caption);
+        shellutil::PlaceFormOverOwner(viewer, shellutil::FindForm(QStringLiteral("Frm1")), false);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        viewer->show();
+        // Not through SetLargeText: a report is shown whether or not a database is connected.
+        viewer->textBox()->setPlainText(text);
+    }
 
 private:
     ShellState& m_shell;
@@ -105,6 +182,16 @@ AppContext::AppContext(Ports ports) : m_ports(std::move(ports)), m_mainProxy(std
     });
     shellutil::SetLastFormUnloadedHandler([this] { emit finished(); });
     shellutil::SetConnectedSource([this] { return m_store->state().isConnected; });
+
+    // The text-processing list lives in the tools' state between runs of its window.
+    m_settingsHooks.parseProcessingState = [this](const QString& value) {
+        tools::ParseProcessingState(m_tools.vProcessingState, value);
+    };
+    m_settingsHooks.serializeProcessingState = [this]() -> std::optional<QString> {
+        if (!m_tools.vProcessingState)
+            return std::nullopt; // never had a list: keep what the file holds
+        return tools::SerializeProcessingState(m_tools.vProcessingState);
+    };
 }
 
 AppContext::~AppContext()
@@ -119,12 +206,15 @@ QString AppContext::settingValue(int row) const
     return row >= 0 && row < SettingsTable::kRows ? m_settings.value[row] : QString();
 }
 
+SettingsContext AppContext::settingsContext()
+{
+    return {m_settings, m_shell, *m_ports.services, *m_ports.messages, m_settingsHooks};
+}
+
 void AppContext::resolveIniPath()
 {
-    m_shell.sIniFilePath = m_ports.services->programFilePath(QStringLiteral("ini"));
-    const QString commandLine = shellcore::FilterPathChars(shellcore::TrimBlanks(m_ports.services->commandLine()));
-    if (commandLine.endsWith(QLatin1String(".ini"), Qt::CaseSensitive) && shellcore::PathExists(commandLine))
-        m_shell.sIniFilePath = commandLine;
+    m_shell.sIniFilePath =
+        ResolveIniPath(m_ports.services->programFilePath(QStringLiteral("ini")), m_ports.services->commandLine());
 }
 
 void AppContext::restoreSettingsAtStart()
@@ -135,23 +225,9 @@ void AppContext::restoreSettingsAtStart()
         m_mainProxy->target = m_frm1;
         m_frm1->load();
     }
-    int found = 0;
-    for (int row = 0; row < SettingsTable::kRows; ++row) {
-        if (m_settings.key[row].isEmpty())
-            continue;
-        const QString raw = sys::ReadProfileString(m_shell.sIniFilePath, kSettingsSection, m_settings.key[row]);
-        if (!raw.isEmpty())
-            ++found;
-        m_settings.value[row] = raw;
-    }
-    for (int row : {0, 1, 2, 3, 4, 5, 6, 7, 8})
-        if (m_settings.value[row].isEmpty())
-            m_settings.value[row] = QStringLiteral("False");
-    if (m_settings.value[0] == QLatin1String("True") && m_settings.value[4] == QLatin1String("True"))
-        m_ports.services->setIniDbPath(QString(m_settings.value[14]).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    shellutil::CenterMainWindow();
-    m_frm1->SetExtendedMenusVisible(m_settings.value[8].compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
-    m_shell.bSettingsFound = found > 0;
+    Frm1SettingsWindow window(m_frm1);
+    SettingsContext ctx = settingsContext();
+    RestoreSettingsAtStart(ctx, window);
 }
 
 void AppContext::StartApplication()
@@ -169,9 +245,7 @@ void AppContext::StartApplication()
 
     m_shell.sStatusLineMode = QStringLiteral("ver.");
     m_shell.lDeleteDefaultButton = 0;
-    auto& account = *m_ports.account;
-    m_store->state().pcUserText =
-        QStringLiteral("pc [") + account.hostName() + QStringLiteral("], user [") + account.userName() + QLatin1Char(']');
+    m_store->buildPcUserStamp();
     QCoreApplication::processEvents();
 
     QPointer<shellutil::Frm0_PopUp> popup = new shellutil::Frm0_PopUp;
@@ -220,8 +294,26 @@ void AppContext::UnloadAllForms()
     shellutil::UnloadAllForms([this] { saveSettingsAtExit(); });
 }
 
-void AppContext::saveSettingsAtExit() {}
+void AppContext::saveSettingsAtExit()
+{
+    Frm1SettingsWindow window(m_frm1);
+    SettingsContext ctx = settingsContext();
+    SaveSettingsAtExit(ctx, &window);
+}
 
-void AppContext::openCreateDatabaseWindow() {}
+void AppContext::openCreateDatabaseWindow()
+{
+    store::OpenCreateDbPorts ports;
+    ports.chooseDatabaseFile = [this](const QString& start, const QString& title) {
+        return shellutil::ChooseDatabaseFile(start, title, m_ports.services->programFolder());
+    };
+    ports.rememberDefaultDatabase = [this](const QString& path) {
+        SettingsContext ctx = settingsContext();
+        RememberDefaultDatabase(ctx, path);
+    };
+    auto* window = new store::Frm1b(*m_store, std::move(ports)); // owns itself; unloading deletes it
+    window->load();
+    window->show();
+}
 
 } // namespace qvl::shell

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "crypto/cryptstate.h"
+#include "shell/settings.h"
 #include "shell/settingstable.h"
 #include "shell/shellstate.h"
 #include "store/ports.h"
+#include "tools/toolsstate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,11 +50,17 @@ public:
 
     ShellState& shell() { return m_shell; }
     crypto::CryptState& keys() { return m_keys; }
+    tools::ToolsState& tools() { return m_tools; }
     store::NoteStore& store() { return *m_store; }
     store::IMessages& messages() { return *m_ports.messages; }
     Frm1* mainWindow() const { return m_frm1; }
     // A row of the settings table ("" until the settings are read).
     QString settingValue(int row) const;
+    SettingsTable& settings() { return m_settings; }
+    // What other modules do for the settings passes (the text-processing list, the input language).
+    SettingsHooks& settingsHooks() { return m_settingsHooks; }
+    // The table, the settings file and the host services, for the settings windows.
+    SettingsContext settingsContext();
 
 signals:
     // Every loaded window is gone: the program ends.
@@ -66,7 +74,9 @@ private:
     Ports m_ports;
     ShellState m_shell;
     SettingsTable m_settings;
+    SettingsHooks m_settingsHooks;
     crypto::CryptState m_keys;
+    tools::ToolsState m_tools;
     std::unique_ptr<MainWindowProxy> m_mainProxy;
     std::unique_ptr<store::NoteStore> m_store;
     QPointer<Frm1> m_frm1;

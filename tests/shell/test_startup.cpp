@@ -101,6 +101,15 @@ TEST_F(Startup, DatabaseBesideTheProgramIsConnected)
     EXPECT_TRUE(messagesSeen->messages.empty());
 }
 
+TEST_F(Startup, TheDatabaseTitleIsTheCaption)
+{
+    test::createNoteDb(path(QStringLiteral("quorvel.qvl")), {{QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб")}},
+                       test::NoteDbOptions::withDescription(QStringLiteral("3Ї0Ї0ЇМои заметки")));
+    start();
+    ASSERT_TRUE(app->store().state().isConnected);
+    EXPECT_EQ(frm1()->windowTitle(), QStringLiteral("Мои заметки"));
+}
+
 TEST_F(Startup, CommandLineNamesTheDatabase)
 {
     const QString other = path(QStringLiteral("Мои заметки.qvl"));

@@ -1,43 +1,158 @@
 #include "shell/windows/Frm1.h"
 
 #include "shell/appcontext.h"
-#include "shell/windows/menutree.h"
+#include "shell/fontsettings.h"
+#include "shell/help.h"
+#include "shell/statusline.h"
+#include "shell/util/keystate.h"
+#include "shell/util/listbox.h"
 #include "shell/util/noteedit.h"
 #include "shell/util/textbox.h"
+#include "shell/util/twips.h"
+#include "shell/util/windowops.h"
+#include "shell/windows/menutree.h"
 #include "store/notestore.h"
+#include "tools/tagblocks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qvl::shell {
 
+using store::MsgButtons;
+using store::MsgIcon;
+using store::MsgResult;
+
+namespace {
+
+const QString kSaveTitle = QStringLiteral("Зафиксировано изменение");
+const QString kSaveQuestion = QStringLiteral("Данные были изменены.\r\nСохраняемся?");
+const QString kSaveQuestionAgain = QStringLiteral("К сожалению, мне не отменить указанное\r\n"
+                                                  "Вами действие.\r\n"
+                                                  "Пожалуйста, укажите, стоит ли сохранять\r\n"
+                                                  "произведенные изменения в записи.\r\n"
+                                                  "\r\n"
+                                                  "Данные были изменены.\r\n"
+                                                  "Сохраняемся?");
+
+// The numeric value of sCurrentNote(0) as the change handlers read it: "" and text count 0.
+qint64 idValue(const QString& id)
+{
+    bool ok = false;
+    const qint64 v = id.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+// A note is loaded when its id is neither "" nor negative.
+bool isLoadedId(const QString& id)
+{
+    return !id.isEmpty() && idValue(id) >= 0;
+}
+
+bool isReturnKey(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+// Key handlers act on keys that type something, as a key press always did; pressing a modifier
+// alone is no key press.
+bool isModifierKey(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QFont designFont(double points)
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+// The client area: it paints the window's back colour itself, so that the colour does not reach
+// the controls' palettes (scroll bars and frames would take it as an inherited window colour).
+class FormBackground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor colour = ResolvedBackColor(window());
+        if (!colour.isValid())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), colour);
+    }
+};
+
+struct PromptScope
+{
+    explicit PromptScope(int& depth) : depth(depth) { ++depth; }
+    ~PromptScope() { --depth; }
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+    int& depth;
+};
+
+} // namespace
 
 Frm1::Frm1(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
 {
     setObjectName(QStringLiteral("Frm1"));
     buildControls();
     buildMenus();
+    const double tx = shellutil::TwipsPerPixelX(this);
+    const double ty = shellutil::TwipsPerPixelY(this);
+    centralWidget()->setMinimumSize(shellutil::TwipsToPixels(kMinClientWidth, tx),
+                                    shellutil::TwipsToPixels(kMinClientHeight, ty));
+    resize(shellutil::TwipsToPixels(kDesignClientWidth, tx),
+           shellutil::TwipsToPixels(kDesignClientHeight, ty) + menuBar()->sizeHint().height());
 }
 
-Frm1::~Frm1() = default;
+Frm1::~Frm1()
+{
+    // Children are deleted after this body; none of their signals may reach a half-destroyed window.
+    Tim1->stop();
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
 
 void Frm1::buildControls()
 {
-    auto* central = new QWidget(this);
+    auto* central = new FormBackground(this);
+    central->setObjectName(QStringLiteral("Frm1Client"));
     setCentralWidget(central);
 
     P1c = new QLabel(QStringLiteral("Группа:"), central);
@@ -46,7 +161,9 @@ void Frm1::buildControls()
     P1 = new QComboBox(central);
     P1->setObjectName(QStringLiteral("P1"));
     P1->setEditable(true);
+    // Qt's defaults would add typed groups as items and complete typed text into other groups.
     P1->setInsertPolicy(QComboBox::NoInsert);
+    P1->setCompleter(nullptr);
     shellutil::PrepareLineBox(P1);
     P1c->setBuddy(P1);
 
@@ -56,7 +173,8 @@ void Frm1::buildControls()
     P2 = new QLineEdit(central);
     P2->setObjectName(QStringLiteral("P2"));
     shellutil::PrepareLineBox(P2);
-    P2->setToolTip(QStringLiteral("\"*\" - любое количество символов, \"?\" - один символ, \"!\" в начале - отрицание"));
+    P2->setToolTip(
+        QStringLiteral("\"*\" - любое количество символов, \"?\" - один символ, \"!\" в начале - отрицание"));
     P2c->setBuddy(P2);
 
     K1 = new QPushButton(QStringLiteral("Найти"), central);
@@ -79,11 +197,15 @@ void Frm1::buildControls()
     L1c->setObjectName(QStringLiteral("L1c"));
     L1 = new QListWidget(central);
     L1->setObjectName(QStringLiteral("L1"));
+    // One height for every row and whole-row scrolling keep a list of 100,000 notes cheap.
     L1->setUniformItemSizes(true);
+    L1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    L1->setSelectionMode(QAbstractItemView::SingleSelection);
     L1c->setBuddy(L1);
 
     P3c = new QLabel(QStringLiteral("Заголовок:"), central);
     P3c->setObjectName(QStringLiteral("P3c"));
+    P3c->setAlignment(Qt::AlignRight | Qt::AlignTop);
     P3 = new QLineEdit(central);
     P3->setObjectName(QStringLiteral("P3"));
     shellutil::PrepareLineBox(P3);
@@ -91,15 +213,19 @@ void Frm1::buildControls()
 
     P4c = new QLabel(QStringLiteral("Текст:"), central);
     P4c->setObjectName(QStringLiteral("P4c"));
+    P4c->setProperty("Tag", QStringLiteral("Текст"));
     P4 = new shellutil::NoteEdit(central);
     P4->setObjectName(QStringLiteral("P4"));
+    // A multi-line box moves the focus on Tab, as it always did.
+    P4->setTabChangesFocus(true);
+    P4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     P4c->setBuddy(P4);
 
     Ver01 = new QLineEdit(central);
     Ver01->setObjectName(QStringLiteral("Ver01"));
+    shellutil::PrepareLineBox(Ver01);
     Ver01->setFrame(false);
-    Ver01->setAlignment(Qt::AlignRight);
-    Ver01->setReadOnly(true);
+    Ver01->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Ver01->setAccessibleName(QStringLiteral("Строка состояния"));
 
     for (QLabel* label : {P1c, P2c, L1c, P3c, P4c})
@@ -110,36 +236,62 @@ void Frm1::buildControls()
     Tim1->setSingleShot(true);
     Tim1->setInterval(150);
 
-    auto* top = new QGridLayout;
-    top->addWidget(P1c, 0, 0);
-    top->addWidget(P2c, 0, 1);
-    top->addWidget(P1, 1, 0);
-    top->addWidget(P2, 1, 1);
-    top->addWidget(K1, 1, 2);
-    top->setColumnStretch(0, 1);
-    top->setColumnStretch(1, 2);
+    // The fonts and colours the window is designed with; the fonts text stores these.
+    const QFont controlFont = designFont(8.25);
+    for (QWidget* w : std::initializer_list<QWidget*>{P1c, P1, P2c, P2, K1, K2, K3, F2, F4, L1c, L1, P3c, P3, P4c})
+        w->setFont(controlFont);
+    SetControlFont(this, controlFont);
+    SetControlFont(P4, designFont(9.75));
+    QFont statusFont(QStringLiteral("Small Fonts"));
+    statusFont.setPointSizeF(6.75);
+    Ver01->setFont(statusFont);
+    SetControlForeColor(this, syscolor::ButtonText);
+    SetControlBackColor(this, syscolor::ButtonFace);
+    for (QWidget* w : std::initializer_list<QWidget*>{P1, P2, P3, P4, L1}) {
+        SetControlForeColor(w, syscolor::WindowText);
+        SetControlBackColor(w, syscolor::Window);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{K1, K2, K3})
+        SetControlBackColor(w, syscolor::ButtonFace);
+    for (QWidget* w : std::initializer_list<QWidget*>{F2, F4}) {
+        SetControlForeColor(w, syscolor::ButtonText);
+        SetControlBackColor(w, syscolor::ButtonFace);
+    }
+    SetControlForeColor(Ver01, kStatusVersionColour);
+    SetControlBackColor(Ver01, syscolor::ButtonFace);
+    for (QWidget* w : GetFontSettingControls())
+        if (w)
+            SetControlCharset(w, kCyrillicCharset);
+    // The selection stays shown while the text box has no focus.
+    QPalette pal = P4->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    P4->setPalette(pal);
 
-    auto* flags = new QHBoxLayout;
-    flags->addWidget(L1c);
-    flags->addStretch();
-    flags->addWidget(F2);
-    flags->addWidget(F4);
+    // Heights come from the layout's measures; a style's minimum would make stacked controls overlap.
+    for (QWidget* w : central->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->setMinimumSize(0, 0);
+    m_layout = DesignLayout();
+    m_layout.P3c.width = shellutil::PixelsToTwips(P3c->sizeHint().width(), shellutil::TwipsPerPixelX(this));
+    refreshSelfSizingLabels();
+    applyLayout();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(K3);
-    buttons->addStretch();
-    buttons->addWidget(K2);
+    // The changed flags were connected by PrepareLineBox and NoteEdit before these handlers, so a
+    // handler can clear its box's flag.
+    connect(P1, &QComboBox::editTextChanged, this, &Frm1::P1_Change);
+    connect(P1, &QComboBox::activated, this, [this](int) { P1_Click(); });
+    connect(P3, &QLineEdit::textChanged, this, [this] { P3_Change(); });
+    connect(P4, &QPlainTextEdit::textChanged, this, [this] { P4_Change(); });
+    connect(L1, &QListWidget::itemSelectionChanged, this, [this] { L1_Click(); });
+    connect(F2, &QCheckBox::toggled, this, [this] { F2_Click(); });
+    connect(F4, &QCheckBox::toggled, this, [this](bool on) { shellutil::SetTopMost(this, on); });
+    connect(K1, &QPushButton::clicked, this, [this] { K1_Click(); });
+    connect(K2, &QPushButton::clicked, this, [this] { K2_Click(); });
+    connect(Tim1, &QTimer::timeout, this, [this] { Tim1_Timer(); });
 
-    auto* root = new QVBoxLayout(central);
-    root->addLayout(top);
-    root->addLayout(flags);
-    root->addWidget(L1, 2);
-    root->addWidget(P3c);
-    root->addWidget(P3);
-    root->addWidget(P4c);
-    root->addWidget(P4, 3);
-    root->addLayout(buttons);
-    root->addWidget(Ver01);
+    for (QObject* o : std::initializer_list<QObject*>{P1, P2, P3, P4, P4->viewport(), L1, L1->viewport(), F2, F4, K1,
+                                                      K2, K3, P1c, P2c, Ver01, central})
+        o->installEventFilter(this);
 }
 
 void Frm1::buildMenus()
@@ -156,7 +308,8 @@ void Frm1::buildMenus()
         const QString parentName = QString::fromLatin1(def.parent);
         QAction* action = nullptr;
         if (parents.contains(name)) {
-            QMenu* menu = parentName.isEmpty() ? menuBar()->addMenu(def.caption) : menus[parentName]->addMenu(def.caption);
+            QMenu* menu =
+                parentName.isEmpty() ? menuBar()->addMenu(def.caption) : menus[parentName]->addMenu(def.caption);
             menu->setObjectName(name);
             menus.insert(name, menu);
             action = menu->menuAction();
@@ -180,102 +333,638 @@ void Frm1::buildMenus()
 
 void Frm1::formLoad()
 {
+    ArrangeMainWindowVertically();
     shellutil::SetTextMargins(P4, 3, 3);
     Ver01->setText(m_app.shell().sVersionText);
-    setWindowTitle(m_app.shell().sDefaultCaption);
+    Ver01->setCursorPosition(0);
+    sTextLabelBase = P4c->property("Tag").toString();
+    setWindowTitle(shellutil::EscapeWindowTitle(m_app.shell().sDefaultCaption));
 }
+
+bool Frm1::isConnected() const
+{
+    return m_app.store().state().isConnected;
+}
+
+// ---- Main-window state ---------------------------------------------------------------------
 
 void Frm1::SetDatabaseMenusEnabled(bool enabled)
 {
     const QString title = m_app.store().state().descriptionParts.value(3);
-    QString caption = enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption;
-    // "[*]" is Qt's modified-mark placeholder; doubling keeps a user's "[*]" visible.
-    caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(caption);
+    setWindowTitle(shellutil::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
 
     // A command that is not part of the program yet stays disabled whatever the state.
     const auto enable = [this](const char* name, bool on) {
         const QString item = QString::fromLatin1(name);
-        m_menu.value(item)->setEnabled(on && isCommandBuilt(item));
+        if (QAction* action = m_menu.value(item))
+            action->setEnabled(on && isCommandBuilt(item));
     };
     for (const char* name : {"mnu1d", "mnu1j", "mnu2a", "mnu2b", "mnu2c", "mnu2d", "mnu2f", "mnu2g"})
         enable(name, enabled);
-    const bool fontMenus = enabled && m_app.settingValue(7) == QLatin1String("True") &&
-                           m_app.settingValue(0) == QLatin1String("True");
+    const bool fontMenus =
+        enabled && m_app.settingValue(7) == QLatin1String("True") && m_app.settingValue(0) == QLatin1String("True");
     enable("mnu3c", fontMenus);
     enable("mnu3d", fontMenus);
     for (const char* name : {"mnu6a", "mnu6b", "mnu6g"})
         enable(name, enabled);
+    // "Только чтение" keeps protecting after a reconnect.
+    if (enabled && F2->isChecked())
+        applyReadOnlyRule();
 }
 
 void Frm1::SetExtendedMenusVisible(bool visible)
 {
-    for (const char* name : {"mnu1dEmpt2", "mnu1dc", "mnu1dd", "mnu1dEmpt3", "mnu1de", "mnu1df", "mnu2dEmpt1",
-                             "mnu2db", "mnu2dc", "mnu6a", "mnu6b", "mnu6g", "mnu6e", "mnu6Empt1"})
-        m_menu.value(QString::fromLatin1(name))->setVisible(visible);
+    for (const char* name : {"mnu1dEmpt2", "mnu1dc", "mnu1dd", "mnu1dEmpt3", "mnu1de", "mnu1df", "mnu2dEmpt1", "mnu2db",
+                             "mnu2dc", "mnu6a", "mnu6b", "mnu6g", "mnu6e", "mnu6Empt1"})
+        if (QAction* action = m_menu.value(QString::fromLatin1(name)))
+            action->setVisible(visible);
 }
 
 void Frm1::SetEditControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{P1, P2, P3, P4, Ver01, K1, K2, K3, L1, F2, F4})
         w->setEnabled(enabled);
-    P2->setReadOnly(!enabled);
-    P3->setReadOnly(!enabled);
+    // The combo box has no lock of its own; disabled is locked.
+    for (QLineEdit* edit : {P2, P3, Ver01})
+        edit->setReadOnly(!enabled);
     P4->setReadOnly(!enabled);
-    Ver01->setReadOnly(true);
-    for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
-        shellutil::SetDataChanged(box, false);
+    clearChangedFlags();
+    if (enabled && F2->isChecked())
+        applyReadOnlyRule();
     if (enabled && P1->isVisible())
         P1->setFocus();
 }
 
-bool Frm1::alwaysOnTop() const { return F4->isChecked(); }
+void Frm1::applyReadOnlyRule()
+{
+    const bool on = !F2->isChecked();
+    K2->setEnabled(on);
+    for (const char* name : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"}) {
+        const QString item = QString::fromLatin1(name);
+        if (QAction* action = m_menu.value(item))
+            action->setEnabled(on && isCommandBuilt(item));
+    }
+}
+
+bool Frm1::alwaysOnTop() const
+{
+    return F4->isChecked();
+}
+
+QColor Frm1::backColor() const
+{
+    const std::optional<std::int32_t> code = ControlBackColor(this);
+    if (!code || *code == syscolor::ButtonFace)
+        return {};
+    return ResolvedBackColor(this);
+}
+
+// ---- Change tracking and saving --------------------------------------------------------------
+
+bool Frm1::unsavedChanges(const QString& title, const QString& text) const
+{
+    const auto& note = m_app.shell().sCurrentNote;
+    // Without a loaded note there is nothing the edits could be saved into.
+    if (F2->isChecked() || !isLoadedId(note[0]))
+        return false;
+    if (!shellutil::DataChanged(P3) && !shellutil::DataChanged(P4))
+        return false;
+    return title != note[3] || text != note[4];
+}
 
 bool Frm1::hasUnsavedChanges() const
 {
     const auto& note = m_app.shell().sCurrentNote;
-    return !F2->isChecked() && (shellutil::DataChanged(P3) || shellutil::DataChanged(P4)) && (P3->text() != note[3] || noteText() != note[4]);
+    if (F2->isChecked() || !isLoadedId(note[0]) || (!shellutil::DataChanged(P3) && !shellutil::DataChanged(P4)))
+        return false;
+    return unsavedChanges(P3->text(), noteText());
+}
+
+MsgResult Frm1::askToSave(const QString& text, MsgButtons buttons)
+{
+    // While the question is open, the deferred refill waits (see Tim1_Timer).
+    const PromptScope scope(m_promptDepth);
+    return m_app.messages().message(text, kSaveTitle, MsgIcon::Question, buttons);
+}
+
+void Frm1::clearChangedFlags()
+{
+    for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
+        shellutil::SetDataChanged(box, false);
+}
+
+void Frm1::L1_Click()
+{
+    if (!isConnected() || isUnloading())
+        return;
+    auto& note = m_app.shell().sCurrentNote;
+    int i = listSelectedRow();
+    if (hasUnsavedChanges()) {
+        const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Yes) {
+            // A failed save keeps the edits where they are, as Cancel does.
+            if (!SaveNoteAndRefreshList()) {
+                shellutil::GetOrSetListIndex(L1, idValue(note[1]));
+                return;
+            }
+            // The row now at the clicked position (after a re-sort possibly another note).
+            shellutil::GetOrSetListIndex(L1, i);
+        } else if (answer != MsgResult::No) {
+            shellutil::GetOrSetListIndex(L1, idValue(note[1]));
+            return;
+        }
+    }
+
+    store::ResultTable& table = m_app.store().state().resultTable;
+    // A list left stale by a failed query has no row behind it.
+    if (i < 0 || i >= table.rowCount())
+        return;
+    table.current = i;
+    const store::NoteRow row = table.rows[std::size_t(i)];
+    setGroupTextByCode(row.group);
+    P3->setText(row.title);
+    shellutil::SetLargeText(P4, row.text);
+    clearChangedFlags();
+    // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
+    // differ from its own editor after an edit that was taken back.
+    note = {row.idText(), QString::number(i), row.group, P3->text(), noteText()};
+    UpdateStatusLine();
 }
 
 bool Frm1::SaveNoteAndRefreshList()
 {
-    // Nothing can be saved until notes can be loaded into the editors.
-    return false;
+    if (!isConnected())
+        return false;
+    store::NoteStore& store = m_app.store();
+    const int top = shellutil::GetListTopIndex(L1);
+    const QString idText = m_app.shell().sCurrentNote[0];
+    if (!isLoadedId(idText)) {
+        m_app.messages().message(QStringLiteral("Не выбрана запись,\r\nсохранение отменено."),
+                                 QStringLiteral("Внимание"), MsgIcon::Exclamation);
+        return false;
+    }
+    const qint64 id = idValue(idText);
+    // A failed save has been reported; the editors and their flags stay for another try.
+    if (!store.saveCurrentNote())
+        return false;
+    if (store.state().groupFilter.isEmpty())
+        setGroupTextByCode(QString());
+    store.searchNotes(true);
+    const int row = store.findListRowById(id);
+    if (row >= 0) {
+        shellutil::GetOrSetListIndex(L1, row);
+        shellutil::SetListTopIndex(L1, top);
+        L1_Click();
+    }
+    return true;
+}
+
+void Frm1::AskToSaveBeforeRefill()
+{
+    if (!isConnected())
+        return;
+    bool again = false;
+    while (hasUnsavedChanges()) {
+        const MsgResult answer = askToSave(again ? kSaveQuestionAgain : kSaveQuestion, MsgButtons::YesNoCancel);
+        // A failed save asks again rather than dropping the edits.
+        if (answer == MsgResult::Yes && SaveNoteAndRefreshList())
+            break;
+        if (answer == MsgResult::No)
+            break;
+        again = true;
+    }
+}
+
+void Frm1::refillNow()
+{
+    AskToSaveBeforeRefill();
+    m_app.store().searchNotes(false);
+    clearChangedFlags();
+}
+
+void Frm1::Tim1_Timer()
+{
+    Tim1->stop();
+    // Inside a save question the refill would change the list under the question's caller.
+    if (m_promptDepth > 0) {
+        Tim1->start();
+        return;
+    }
+    if (isUnloading() || !isConnected())
+        return;
+    AskToSaveBeforeRefill();
+    m_app.store().searchNotes(false);
+    clearChangedFlags();
+    m_app.shell().sCurrentNote.fill(QString());
 }
 
 bool Frm1::formQueryUnload()
 {
-    if (!m_app.store().state().isConnected || !hasUnsavedChanges())
+    if (!isConnected() || !hasUnsavedChanges())
         return true;
-    const auto answer = m_app.messages().message(QStringLiteral("Данные были изменены.\r\nСохраняемся?"),
-                                                 QStringLiteral("Зафиксировано изменение"), store::MsgIcon::Question,
-                                                 store::MsgButtons::YesNo);
-    if (answer != store::MsgResult::Yes || SaveNoteAndRefreshList())
+    const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNo);
+    if (answer != MsgResult::Yes || SaveNoteAndRefreshList())
         return true;
     // The one case where closing stops: the save failed and the user keeps the program open.
-    const auto closeAnyway = m_app.messages().message(
-        QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"),
-        QStringLiteral("Зафиксировано изменение"), store::MsgIcon::Exclamation, store::MsgButtons::YesNo,
-        store::MsgDefault::Second);
-    return closeAnyway == store::MsgResult::Yes;
+    const PromptScope scope(m_promptDepth);
+    const auto closeAnyway =
+        m_app.messages().message(QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"), kSaveTitle,
+                                 MsgIcon::Exclamation, MsgButtons::YesNo, store::MsgDefault::Second);
+    return closeAnyway == MsgResult::Yes;
 }
 
 void Frm1::formUnload()
 {
     Tim1->stop();
+    clearChangedFlags();
+    {
+        const QSignalBlocker block(L1);
+        L1->clear();
+    }
     P1->clear();
     P1->setEditText(QString());
     P2->clear();
     P3->clear();
     P4->clear();
-    L1->clear();
     m_app.shutdown();
 }
 
-// store::IMainWindow
+// ---- Event handlers ------------------------------------------------------------------------
 
-QString Frm1::groupText() const { return P1->currentText(); }
-void Frm1::setGroupText(const QString& text) { P1->setEditText(text); }
+void Frm1::P1_Change(const QString& text)
+{
+    // A choice from the list changes the current item with the text: that is the pick, no edit.
+    const int index = P1->currentIndex();
+    const bool fromList = index != m_p1LastIndex;
+    m_p1LastIndex = index;
+    if (fromList)
+        return;
+    if (focusWidget() == P1)
+        m_app.store().state().groupFilter = text;
+}
+
+void Frm1::P1_Click()
+{
+    using namespace shellutil;
+    SetDataChanged(P1, true);
+    if (IsKeyDown(vk::Control) || IsKeyDown(vk::Shift))
+        return;
+    QString& filter = m_app.store().state().groupFilter;
+    const QString text = P1->currentText();
+    if (text == filter)
+        return;
+    filter = text;
+    Tim1->start();
+}
+
+void Frm1::P3_Change()
+{
+    if (isConnected() && idValue(m_app.shell().sCurrentNote[0]) < 0)
+        shellutil::SetDataChanged(P3, false);
+}
+
+void Frm1::P4_Change()
+{
+    if (!isConnected())
+        return;
+    if (idValue(m_app.shell().sCurrentNote[0]) < 0)
+        shellutil::SetDataChanged(P4, false);
+    UpdateTextLengthLabel();
+    UpdateStatusLine();
+}
+
+void Frm1::F2_Click()
+{
+    // Only the window's connected face lets the box be used.
+    if (F2->isEnabled())
+        applyReadOnlyRule();
+}
+
+void Frm1::K1_Click()
+{
+    if (!isConnected())
+        return;
+    Tim1->start();
+    setGroupTextByCode(m_app.store().state().groupFilter);
+}
+
+void Frm1::K2_Click()
+{
+    if (isConnected())
+        SaveNoteAndRefreshList();
+}
+
+void Frm1::Ver01_DblClick()
+{
+    QString& mode = m_app.shell().sStatusLineMode;
+    if (const std::optional<QString> next = NextStatusLineMode(mode)) {
+        if (*next == statusmode::Statistics) {
+            SetControlForeColor(Ver01, kStatusTextColour);
+            Ver01->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        } else if (*next == statusmode::Version) {
+            SetControlForeColor(Ver01, kStatusVersionColour);
+            Ver01->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        mode = *next;
+    }
+    UpdateStatusLine();
+}
+
+bool Frm1::P4_KeyPress(const QKeyEvent* event)
+{
+    using namespace shellutil;
+    if (isModifierKey(event) || !IsKeyDown(vk::Control))
+        return false;
+    if (IsKeyDown(vk::Return)) {
+        emit executeSelectedTextRequested(P4);
+        return true;
+    }
+    if (IsKeyDown(vk::Shift) && IsKeyDown(vk::F)) {
+        NoteSearchHost host = searchHost();
+        const std::optional<QString> text = AskSearchText(host, QString());
+        if (text && !text->isEmpty())
+            FindNextInNote(host, false);
+        return true;
+    }
+    return false;
+}
+
+void Frm1::P4_Drop(QDropEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QString text =
+        tools::GetDroppedText(event->mimeData(), m_app.messages(), m_app.store().services().programFolder());
+    // Nothing usable was dropped (the reason has been shown): the selection stays.
+    if (!text.isEmpty())
+        shellutil::ReplaceSelection(P4, text);
+}
+
+bool Frm1::eventFilter(QObject* watched, QEvent* event)
+{
+    using namespace shellutil;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == P1 && isReturnKey(key)) {
+            // Swallowed: Qt's combo box would turn Return into a pick of a matching item.
+            if (isConnected() && DataChanged(P1))
+                refillNow();
+            return true;
+        }
+        if (watched == P2 && isReturnKey(key)) {
+            if (isConnected()) {
+                Tim1->stop();
+                refillNow();
+            }
+            return true;
+        }
+        if ((watched == P3 || watched == L1) && !isModifierKey(key) && IsKeyDown(vk::Control) && IsKeyDown(vk::Shift) &&
+            IsKeyDown(vk::F)) {
+            NoteSearchHost host = searchHost();
+            HandleCtrlShiftF(host);
+            return true;
+        }
+        if (watched == P4)
+            return P4_KeyPress(key);
+        break;
+    }
+    case QEvent::FocusOut:
+        // Qt would turn the end of an edit whose text names another item into a pick.
+        if (watched == P1)
+            syncGroupIndex();
+        break;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            break;
+        if (watched == centralWidget()) {
+            // A right click on the window's background leaves no control with the focus, so that the
+            // commands on the active element act on the window itself.
+            if (!centralWidget()->childAt(mouse->position().toPoint()))
+                if (QWidget* focused = QApplication::focusWidget())
+                    focused->clearFocus();
+        } else if (watched == L1->viewport()) {
+            L1->setFocus(Qt::MouseFocusReason);
+        } else if (watched == F2 || watched == F4 || watched == K1 || watched == K2 || watched == K3) {
+            static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((watched == P1c || watched == P2c) && mouse->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
+            ShowHelpSearchLine(m_app, watched == P1c ? QStringLiteral("P1c") : QStringLiteral("P2c"));
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        // Filters see mouse events of disabled widgets too; a disabled box takes no double click.
+        if (watched == P3 && P3->isEnabled()) {
+            P3->selectAll();
+            return true;
+        }
+        if (watched == Ver01 && Ver01->isEnabled()) {
+            Ver01_DblClick();
+            return true;
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched == P4->viewport()) {
+            // Qt's own handling would move the caret to the drop point; the drop replaces the selection.
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            const QMimeData* data = drag->mimeData();
+            if (data && (data->hasText() || data->hasUrls())) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (watched == P4->viewport()) {
+            P4_Drop(static_cast<QDropEvent*>(event));
+            return true;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == centralWidget())
+            formResize();
+        break;
+    default:
+        break;
+    }
+    return QvlMainForm::eventFilter(watched, event);
+}
+
+// ---- Group box -------------------------------------------------------------------------------
+
+void Frm1::setGroupTextByCode(const QString& text)
+{
+    P1->setEditText(text);
+    syncGroupIndex();
+}
+
+void Frm1::syncGroupIndex()
+{
+    const QString text = P1->currentText();
+    const int index = P1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index != P1->currentIndex()) {
+        const QSignalBlocker block(P1);
+        P1->setCurrentIndex(index);
+        if (P1->currentText() != text)
+            P1->setEditText(text);
+    }
+    m_p1LastIndex = P1->currentIndex();
+}
+
+// ---- Status line, text length, search ----------------------------------------------------------
+
+void Frm1::UpdateTextLengthLabel()
+{
+    if (!isConnected())
+        return;
+    P4c->setText(sTextLabelBase + QStringLiteral(" (длина ") + QLocale().toString(shellutil::CanonicalLength(P4)) +
+                 QStringLiteral("):"));
+}
+
+void Frm1::UpdateStatusLine()
+{
+    const store::StoreState& state = m_app.store().state();
+    StatusLineInputs in;
+    in.mode = m_app.shell().sStatusLineMode;
+    in.versionText = m_app.shell().sVersionText;
+    in.descriptionParts = state.descriptionParts;
+    in.connected = state.isConnected;
+    in.listCount = shellutil::GetListCount(L1);
+    in.selectedRow = shellutil::GetListCurSel(L1);
+    in.groupLength = int(P1->currentText().size());
+    in.titleLength = int(P3->text().size());
+    in.textLength = shellutil::CanonicalLength(P4);
+    in.groupCount = state.groupTable.rowCount();
+    Ver01->setText(StatusLineText(in));
+    // A left-aligned line starts at its beginning, not at the caret setText leaves at the end.
+    Ver01->setCursorPosition(0);
+    Ver01->setFrame(StatusLineFramed(in.mode));
+}
+
+NoteSearchHost Frm1::searchHost()
+{
+    return NoteSearchHost{m_app.shell(), m_app.messages(), P4, this};
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void Frm1::refreshSelfSizingLabels()
+{
+    const double tx = shellutil::TwipsPerPixelX(this);
+    for (QLabel* label : {P2c, L1c}) {
+        label->adjustSize();
+        TwipRect& r = label == P2c ? m_layout.P2c : m_layout.L1c;
+        r.width = shellutil::PixelsToTwips(label->sizeHint().width(), tx);
+    }
+}
+
+void Frm1::ArrangeMainWindowVertically()
+{
+    refreshSelfSizingLabels();
+    m_layout = ArrangeVertically(m_layout);
+    applyLayout();
+}
+
+void Frm1::ArrangeMainWindowOnResize()
+{
+    refreshSelfSizingLabels();
+    const QSize client = centralWidget()->size();
+    const int w = shellutil::PixelsToTwips(client.width(), shellutil::TwipsPerPixelX(this));
+    const int h = shellutil::PixelsToTwips(client.height(), shellutil::TwipsPerPixelY(this));
+    m_layout = ArrangeOnResize(m_layout, w, h);
+    applyLayout();
+}
+
+void Frm1::formResize()
+{
+    if (m_app.shell().bStartupDone)
+        ArrangeMainWindowOnResize();
+}
+
+void Frm1::applyLayout()
+{
+    const double tx = shellutil::TwipsPerPixelX(this);
+    const double ty = shellutil::TwipsPerPixelY(this);
+    // Edges are converted, not sizes, so that neighbouring controls keep their distances.
+    const auto place = [&](QWidget* w, const TwipRect& r) {
+        const int x = shellutil::TwipsToPixels(r.left, tx);
+        const int y = shellutil::TwipsToPixels(r.top, ty);
+        const int right = shellutil::TwipsToPixels(r.right(), tx);
+        const int bottom = shellutil::TwipsToPixels(r.bottom(), ty);
+        w->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
+    };
+    const MainLayout& g = m_layout;
+    place(P1c, g.P1c);
+    place(P1, g.P1);
+    place(P2c, g.P2c);
+    place(P2, g.P2);
+    place(K1, g.K1);
+    place(K2, g.K2);
+    place(K3, g.K3);
+    place(F2, g.F2);
+    place(F4, g.F4);
+    place(L1c, g.L1c);
+    place(L1, g.L1);
+    place(Ver01, g.Ver01);
+    place(P3c, g.P3c);
+    place(P3, g.P3);
+    place(P4c, g.P4c);
+    place(P4, g.P4);
+}
+
+// ---- Fonts and colours -----------------------------------------------------------------------
+
+QList<QWidget*> Frm1::GetFontSettingControls() const
+{
+    return {const_cast<Frm1*>(this), P1, P2, P3, P4, L1, K1, K2, K3, Ver01, nullptr, F2, nullptr, F4};
+}
+
+void Frm1::ApplyFontSettings(const QString& text)
+{
+    shell::ApplyFontSettings(GetFontSettingControls(), text);
+    // A font change resets the text box's inner margins.
+    shellutil::SetTextMargins(P4, 3, 3, false);
+}
+
+std::optional<QString> Frm1::SerializeFontSettings() const
+{
+    return shell::SerializeFontSettings(GetFontSettingControls());
+}
+
+void Frm1::ChooseBackColorFor(QWidget* target)
+{
+    if (!target)
+        return;
+    const std::int32_t colour = ChooseColorDialog(target, ControlBackColor(target).value_or(-1), 1);
+    if (colour == -1)
+        return;
+    SetControlBackColor(target, colour);
+    if (target == this)
+        for (QWidget* w : std::initializer_list<QWidget*>{F2, F4, Ver01})
+            SetControlBackColor(w, colour);
+}
+
+// ---- store::IMainWindow ------------------------------------------------------------------------
+
+QString Frm1::groupText() const
+{
+    return P1->currentText();
+}
+
+void Frm1::setGroupText(const QString& text)
+{
+    setGroupTextByCode(text);
+}
 
 store::TextSelection Frm1::groupSelection() const
 {
@@ -285,23 +974,43 @@ store::TextSelection Frm1::groupSelection() const
     return {QString(), edit->cursorPosition(), 0};
 }
 
-void Frm1::setGroupSelection(int start, int length) { P1->lineEdit()->setSelection(start, length); }
+void Frm1::setGroupSelection(int start, int length)
+{
+    P1->lineEdit()->setSelection(start, length);
+}
 
 void Frm1::setGroupItems(const QStringList& groups)
 {
-    const QSignalBlocker block(P1);
-    const QString text = P1->currentText();
-    P1->clear();
-    P1->addItems(groups);
-    P1->setEditText(text);
+    {
+        const QSignalBlocker block(P1);
+        const QString text = P1->currentText();
+        P1->clear();
+        P1->addItems(groups);
+        P1->setEditText(text);
+    }
+    syncGroupIndex();
 }
 
-void Frm1::setGroupChanged(bool changed) { shellutil::SetDataChanged(P1, changed); }
-QString Frm1::filterText() const { return P2->text(); }
-void Frm1::clearList() { L1->clear(); }
+void Frm1::setGroupChanged(bool changed)
+{
+    shellutil::SetDataChanged(P1, changed);
+}
+
+QString Frm1::filterText() const
+{
+    return P2->text();
+}
+
+void Frm1::clearList()
+{
+    const QSignalBlocker block(L1);
+    L1->clear();
+}
 
 void Frm1::setListItems(const QStringList& titles)
 {
+    // One fill without a repaint per row; no signal of the list counts as a click.
+    const QSignalBlocker block(L1);
     L1->setUpdatesEnabled(false);
     L1->clear();
     L1->addItems(titles);
@@ -314,19 +1023,52 @@ int Frm1::listSelectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-QString Frm1::titleText() const { return P3->text(); }
-void Frm1::setTitleText(const QString& text) { P3->setText(text); }
-QString Frm1::noteText() const { return shellutil::GetText(P4); }
-void Frm1::setNoteText(const QString& text) { shellutil::SetLargeText(P4, text); }
+QString Frm1::titleText() const
+{
+    return P3->text();
+}
+
+void Frm1::setTitleText(const QString& text)
+{
+    P3->setText(text);
+}
+
+QString Frm1::noteText() const
+{
+    return shellutil::GetText(P4);
+}
+
+void Frm1::setNoteText(const QString& text)
+{
+    shellutil::SetLargeText(P4, text);
+}
+
 void Frm1::setEditorsChanged(bool changed)
 {
     shellutil::SetDataChanged(P3, changed);
     shellutil::SetDataChanged(P4, changed);
 }
-QString Frm1::currentNoteId() const { return m_app.shell().sCurrentNote[0]; }
-void Frm1::setCurrentNoteId(const QString& id) { m_app.shell().sCurrentNote[0] = id; }
-void Frm1::repaint() { QvlMainForm::repaint(); }
-void Frm1::updateStatusLine() { Ver01->setText(m_app.shell().sVersionText); }
+
+QString Frm1::currentNoteId() const
+{
+    return m_app.shell().sCurrentNote[0];
+}
+
+void Frm1::setCurrentNoteId(const QString& id)
+{
+    m_app.shell().sCurrentNote[0] = id;
+}
+
+void Frm1::repaint()
+{
+    QvlMainForm::repaint();
+}
+
+void Frm1::updateStatusLine()
+{
+    UpdateStatusLine();
+}
+
 void Frm1::resetRecentRandomPicks() {}
 
 } // namespace qvl::shell

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/fontdialogs.h"
+#include "shell/mainlayout.h"
+#include "shell/notesearch.h"
 #include "shell/util/form.h"
 #include "store/ports.h"
 
@@ -7,10 +10,13 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +26,10 @@ class QTimer;
 
 namespace qvl::shellutil {
 class NoteEdit;
+}
+
+namespace qvl::store {
+enum class GroupWindowMode;
 }
 
 namespace qvl::shell {
@@ -49,13 +59,36 @@ public:
 
     bool alwaysOnTop() const;
     // The window's back colour; invalid while it has the default look.
-    QColor backColor() const { return m_backColor; }
+    QColor backColor() const;
 
-    // The unsaved-change test: read-only unticked, title or text changed and differing from
-    // the note as loaded.
+    // The unsaved-change test: read-only unticked, a note loaded, title or text changed and
+    // differing from the note as loaded.
     bool hasUnsavedChanges() const;
-    // Saves the loaded note and refills the list; false when the save did not happen.
+    // Saves the loaded note, refills the list keeping the editors, selects the saved note again
+    // and scrolls the list back; false when nothing was saved.
     bool SaveNoteAndRefreshList();
+    // The note loader (the list's click): loads the selected row into the editors, asking first
+    // when they hold an unsaved change. Also run after code has selected a row.
+    void L1_Click();
+    // For every refill that empties the editors: while they hold an unsaved change, asks the save
+    // question (Yes saves, No drops, Cancel asks again with the longer text).
+    void AskToSaveBeforeRefill();
+    void UpdateTextLengthLabel();
+    void UpdateStatusLine();
+
+    // Layout, from the design measures in twips.
+    void ArrangeMainWindowVertically();
+    void ArrangeMainWindowOnResize();
+    void formResize() override;
+    const MainLayout& layoutTwips() const { return m_layout; }
+
+    // Fonts and colours: the 14 places of the fonts text (no control in places 10 and 12).
+    QList<QWidget*> GetFontSettingControls() const;
+    void ApplyFontSettings(const QString& text);
+    std::optional<QString> SerializeFontSettings() const;
+    // The colour dialog for a control's back colour; for the window itself the check boxes and the
+    // status line take the colour too. Cancel changes nothing.
+    void ChooseBackColorFor(QWidget* target);
 
     // Menu commands: one public handler per menu item, named after it (the "Моя команда" button
     // replays them by name).
@@ -132,22 +165,86 @@ public:
     void updateStatusLine() override;
     void resetRecentRandomPicks() override;
 
+signals:
+    // Ctrl+Enter in the note text: run the selected text as a command.
+    void executeSelectedTextRequested(QWidget* textBox);
+
 protected:
     void formLoad() override;
     bool formQueryUnload() override;
     void formUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
     void wireMenuHandlers();
 
+    // Event handlers of the controls.
+    void P1_Change(const QString& text);
+    void P1_Click();
+    void P3_Change();
+    void P4_Change();
+    void F2_Click();
+    void K1_Click();
+    void K2_Click();
+    void Tim1_Timer();
+    void Ver01_DblClick();
+    bool P4_KeyPress(const QKeyEvent* event);
+    void P4_Drop(QDropEvent* event);
+    // Enter in P1 or P2: the list refilled at once.
+    void refillNow();
+
+    bool isConnected() const;
+    bool unsavedChanges(const QString& title, const QString& text) const;
+    store::MsgResult askToSave(const QString& text, store::MsgButtons buttons);
+    void clearChangedFlags();
+    // K2 and the save and edit menus follow "Только чтение".
+    void applyReadOnlyRule();
+    // Code setting P1's text: the current item follows the text, so that Qt never turns the end of
+    // an edit into a pick.
+    void setGroupTextByCode(const QString& text);
+    void syncGroupIndex();
+    shell::NoteSearchHost searchHost();
+    void refreshSelfSizingLabels();
+    void applyLayout();
+
     AppContext& m_app;
     QHash<QString, QAction*> m_menu;
 
     // --- state of the menu commands (Frm1_menu.cpp) ---
+public:
+    // The compaction question for an estimate of the reclaimable bytes (none: it could not be read).
+    struct CompactionQuestion
+    {
+        QString text;
+        int defaultButton = 0; // a message box default-button style
+    };
+    static CompactionQuestion compactionQuestion(std::optional<qint64> reclaimableBytes);
+    // What the quick add remembers of a clipboard text: its first and last 25 characters and its
+    // length.
+    static QString QuickAddSignature(const QString& text);
+
+private:
+    // Offers a command to the "Моя команда" recorder; true when it was recorded instead of run.
+    bool offerToRecorder(const char* handlerName);
+    void K3_Click();
+    std::optional<qint64> compactionEstimate() const;
+    bool noteIsEmptyForSearch();
+    // Deletes the selected note for good and refills the list with the editors cleared.
+    void deleteSelectedNoteForGood();
+    void showGroupWindow(store::GroupWindowMode mode);
+
+    QString sLastQuickAddSignature;
+    // K3 is running the stored command (the search then repeats instead of asking).
+    bool m_replayingMyCommand = false;
     // --- end of the menu commands' state ---
-    QColor m_backColor;
+    MainLayout m_layout;
+    QString sTextLabelBase;
+    // Save questions open (their modal loops let Tim1 fire).
+    int m_promptDepth = 0;
+    // P1's current item when its text last changed: a changed item means a choice from the list.
+    int m_p1LastIndex = -1;
 
     QLabel* P1c = nullptr;
     QComboBox* P1 = nullptr;

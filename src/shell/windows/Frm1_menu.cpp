@@ -1,12 +1,78 @@
 #include "shell/windows/Frm1.h"
 
 #include "shell/appcontext.h"
+#include "shell/core/stamp.h"
+#include "shell/core/textutil.h"
+#include "shell/help.h"
+#include "shell/notesearch.h"
+#include "shell/print.h"
+#include "shell/recorder.h"
+#include "shell/settings.h"
+#include "shell/util/filedialog.h"
+#include "shell/util/formregistry.h"
+#include "shell/util/keystate.h"
+#include "shell/util/listbox.h"
+#include "shell/util/msgbox.h"
+#include "shell/util/noteedit.h"
+#include "shell/util/textbox.h"
+#include "shell/util/windowops.h"
+#include "shell/windows/Frm1a.h"
+#include "shell/windows/Frm9.h"
+#include "store/notestore.h"
+#include "store/windows/Frm1c.h"
+#include "store/windows/Frm3.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 
 namespace qvl::shell {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kRecyclerMark = QStringLiteral("(RECYCLER)");
+
+// Editors accept Shift+Del (cut on X11) and Ctrl+A as their own shortcuts, so the menu's
+// "Удалить/ восстановить заметку" and "Выделить весь текст" would never fire while one has the
+// focus. Declining the override hands these two keys to the menu.
+class MenuShortcutFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QKeyCombination combo = key->keyCombination();
+            if (combo == QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete) ||
+                combo == QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QString grouped(qint64 n)
+{
+    return QLocale().toString(n);
+}
+
+} // namespace
 
 const QHash<QString, Frm1::Handler>& Frm1::menuHandlers()
 {
@@ -64,37 +130,14 @@ const QHash<QString, Frm1::Handler>& Frm1::menuHandlers()
 static const QSet<QString>& unbuiltCommands()
 {
     static const QSet<QString> names = {
-        QStringLiteral("mnu1da"),
-        QStringLiteral("mnu1db"),
-        QStringLiteral("mnu1dc"),
-        QStringLiteral("mnu1dd"),
-        QStringLiteral("mnu1de"),
-        QStringLiteral("mnu1df"),
-        QStringLiteral("mnu1j"),
-        QStringLiteral("mnu2c"),
-        QStringLiteral("mnu2a"),
-        QStringLiteral("mnu2h"),
-        QStringLiteral("mnu2da"),
-        QStringLiteral("mnu2dba"),
-        QStringLiteral("mnu2dbb"),
+        // Templates.
         QStringLiteral("mnu2dc"),
-        QStringLiteral("mnu2fa"),
-        QStringLiteral("mnu2fb"),
-        QStringLiteral("mnu2bb"),
-        QStringLiteral("mnu2bc"),
-        QStringLiteral("mnu2g"),
-        QStringLiteral("mnu3a"),
-        QStringLiteral("mnu3b"),
-        QStringLiteral("mnu3c"),
-        QStringLiteral("mnu3d"),
-        QStringLiteral("mnu6aa"),
+        // Test mode, command execution, encryption, text processing.
         QStringLiteral("mnu6ab"),
-        QStringLiteral("mnu6ad"),
         QStringLiteral("mnu6ae"),
         QStringLiteral("mnu6af"),
         QStringLiteral("mnu6ag"),
         QStringLiteral("mnu6ah"),
-        QStringLiteral("mnu6ba"),
         QStringLiteral("mnu6bb"),
         QStringLiteral("mnu6bc"),
         QStringLiteral("mnu6bd"),
@@ -103,10 +146,6 @@ static const QSet<QString>& unbuiltCommands()
         QStringLiteral("mnu6gd"),
         QStringLiteral("mnu6ge"),
         QStringLiteral("mnu6e"),
-        QStringLiteral("mnu6f"),
-        QStringLiteral("mnu4b"),
-        QStringLiteral("mnu4c"),
-        QStringLiteral("mnu4a"),
     };
     return names;
 }
@@ -120,55 +159,492 @@ void Frm1::wireMenuHandlers()
         if (!action)
             continue;
         const Handler handler = it.value();
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            // The one checkable item is the marked one; triggering it must not take its mark away.
+            if (action->isCheckable())
+                action->setChecked(true);
+            (this->*handler)();
+        });
         if (unbuiltCommands().contains(item))
             action->setEnabled(false);
     }
+
+    auto* shortcuts = new MenuShortcutFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{P1, P2, P3, P4, L1})
+        w->installEventFilter(shortcuts);
+
+    connect(K3, &QPushButton::clicked, this, [this] { K3_Click(); });
 }
 
-bool Frm1::isCommandBuilt(const QString& item) { return !unbuiltCommands().contains(item); }
+bool Frm1::isCommandBuilt(const QString& item)
+{
+    return !unbuiltCommands().contains(item);
+}
+
+bool Frm1::offerToRecorder(const char* handlerName)
+{
+    return RememberMyCommand(m_app, QString::fromLatin1(handlerName));
+}
+
+void Frm1::K3_Click()
+{
+    const QString stored = m_app.settingValue(row::MyCommandValue);
+    if (CommandKeyDown(shellutil::vk::Control) || m_app.settingValue(row::MyCommand) == kFalse || stored.isEmpty()) {
+        const QString path = GetMenuCaptionPath(*this, QString(), QStringLiteral(" -> "), true);
+        shellutil::MsgBox(MyCommandHelpText(path), shellutil::msg::OkOnly, kMyCommandHelpTitle);
+        return;
+    }
+    // Only the menu commands can be replayed: the value comes from a file anyone can edit. Letter
+    // case is ignored, as a hand-written name may differ in it.
+    const auto& table = menuHandlers();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it.key().compare(stored, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!isCommandBuilt(it.key().chopped(6)))
+            return;
+        MarkMyCommandMenu(*this, it.key());
+        const Handler handler = it.value();
+        m_replayingMyCommand = true;
+        (this->*handler)();
+        m_replayingMyCommand = false;
+        return;
+    }
+}
+
+// ---- File ------------------------------------------------------------------------------------
 
 void Frm1::mnu1a_Click()
 {
+    if (offerToRecorder("mnu1a_Click"))
+        return;
     m_app.openCreateDatabaseWindow();
+}
+
+void Frm1::mnu1dd_Click()
+{
+    if (offerToRecorder("mnu1dd_Click"))
+        return;
+    const CompactionQuestion question = compactionQuestion(compactionEstimate());
+    const int answer = shellutil::MsgBox(
+        question.text, shellutil::msg::YesNoCancel | shellutil::msg::Question | question.defaultButton,
+        QStringLiteral("Сжать и восстановить БД"));
+    if (answer == shellutil::msg::Yes)
+        m_app.store().compactNoteDatabase();
+    else
+        shellutil::MsgBox(QStringLiteral("Сжатие отменено!"), shellutil::msg::OkOnly, QStringLiteral("Отмена"));
+}
+
+Frm1::CompactionQuestion Frm1::compactionQuestion(std::optional<qint64> reclaimableBytes)
+{
+    if (!reclaimableBytes)
+        return {QStringLiteral("Предполагаемый выигрыш места оценить не удалось. Выполнить сжатие?"),
+                shellutil::msg::DefaultButton2};
+    return {QStringLiteral("Предполагаемый выигрыш места составляет:") + kCrLf + grouped(*reclaimableBytes) +
+                QStringLiteral(" байт. Выполнить сжатие?"),
+            *reclaimableBytes < 500000 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1};
+}
+
+std::optional<qint64> Frm1::compactionEstimate() const
+{
+    const QString bytes = m_app.store().readConnectionProperty(store::NoteStore::kCompactReclaimedSpace);
+    bool ok = false;
+    const qint64 n = bytes.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+void Frm1::mnu1da_Click()
+{
+    if (offerToRecorder("mnu1da_Click"))
+        return;
+    m_app.store().showDatabaseInfo();
+}
+
+void Frm1::mnu1db_Click()
+{
+    if (offerToRecorder("mnu1db_Click"))
+        return;
+    m_app.store().editDatabaseTitle();
+}
+
+void Frm1::mnu1dc_Click()
+{
+    if (offerToRecorder("mnu1dc_Click"))
+        return;
+    m_app.store().editStatistics();
+    UpdateStatusLine();
+}
+
+void Frm1::mnu1df_Click()
+{
+    if (offerToRecorder("mnu1df_Click"))
+        return;
+    // The refill after a removal keeps the editors but forgets which note they hold, so an unsaved
+    // edit could no longer be saved: it is asked about first.
+    AskToSaveBeforeRefill();
+    const QString title = QStringLiteral("Удалить дубликаты записей");
+    store::NoteStore& store = m_app.store();
+    const int removed = store.removeDuplicateNotes(store.state().connectedDbPath);
+    if (removed == -1) {
+        shellutil::MsgBox(QStringLiteral("Ошибка!"), shellutil::msg::Exclamation, title);
+    } else if (removed == 0) {
+        shellutil::MsgBox(QStringLiteral("Дубликатов записей не обнаружено!") + kCrLf +
+                              QStringLiteral("Данные не затронуты."),
+                          shellutil::msg::Information, title);
+    } else if (removed > 0) {
+        store.searchNotes(true);
+        shellutil::MsgBox(QStringLiteral("Успешно!") + kCrLf + QStringLiteral("Удалено ") + QString::number(removed) +
+                              QStringLiteral(" записей (дубликатов)."),
+                          shellutil::msg::Information, title);
+    }
+}
+
+void Frm1::mnu1j_Click()
+{
+    if (offerToRecorder("mnu1j_Click"))
+        return;
+    PrintCurrentNote(P4);
 }
 
 void Frm1::mnu1f_Click()
 {
-    close();
+    if (offerToRecorder("mnu1f_Click"))
+        return;
+    shellutil::UnloadForm(this);
 }
 
-void Frm1::mnu1da_Click() {}
-void Frm1::mnu1db_Click() {}
-void Frm1::mnu1dc_Click() {}
-void Frm1::mnu1dd_Click() {}
-void Frm1::mnu1de_Click() {}
-void Frm1::mnu1df_Click() {}
-void Frm1::mnu1j_Click() {}
-void Frm1::mnu2c_Click() {}
-void Frm1::mnu2a_Click() {}
-void Frm1::mnu2h_Click() {}
-void Frm1::mnu2da_Click() {}
-void Frm1::mnu2dba_Click() {}
-void Frm1::mnu2dbb_Click() {}
+// ---- Edit ------------------------------------------------------------------------------------
+
+void Frm1::mnu2c_Click()
+{
+    if (offerToRecorder("mnu2c_Click"))
+        return;
+    // The button replays it whatever the menu shows.
+    if (!m_menu.value(QStringLiteral("mnu2c"))->isEnabled())
+        return;
+    SaveNoteAndRefreshList();
+}
+
+void Frm1::mnu2a_Click()
+{
+    if (offerToRecorder("mnu2a_Click"))
+        return;
+    if (noteIsEmptyForSearch())
+        return;
+    const bool repeat = focusWidget() == K3 || m_replayingMyCommand ||
+                        (CommandKeyDown(shellutil::vk::F) && CommandKeyDown(shellutil::vk::Control));
+    NoteSearchHost host{m_app.shell(), m_app.messages(), P4, this};
+    if (repeat) {
+        FindNextInNote(host, true);
+        return;
+    }
+    const std::optional<QString> text = AskSearchText(host, QString());
+    if (text && !text->isEmpty())
+        FindNextInNote(host, false);
+}
+
+void Frm1::mnu2h_Click()
+{
+    // Recorded as the search command itself, which the button then repeats.
+    if (offerToRecorder("mnu2a_Click"))
+        return;
+    if (noteIsEmptyForSearch())
+        return;
+    NoteSearchHost host{m_app.shell(), m_app.messages(), P4, this};
+    FindNextInNote(host, true);
+}
+
+bool Frm1::noteIsEmptyForSearch()
+{
+    if (shellutil::CanonicalLength(P4) > 0)
+        return false;
+    shellutil::MsgBox(QStringLiteral("Поиск не возможен!") + kCrLf + QStringLiteral("(негде искать)"),
+                      shellutil::msg::OkOnly, QStringLiteral("Ошибка :-("));
+    return true;
+}
+
+void Frm1::mnu2da_Click()
+{
+    if (offerToRecorder("mnu2da_Click"))
+        return;
+    if (QWidget* open = shellutil::FindForm(QStringLiteral("Frm1a"))) {
+        if (open->isMinimized())
+            open->showNormal();
+        open->show();
+        shellutil::FocusForm(open);
+        return;
+    }
+    auto* window = new Frm1a(m_app);
+    window->load();
+    window->show();
+}
+
+void Frm1::mnu2dba_Click()
+{
+    ShowHelpClipboardAdd(m_app);
+}
+
+QString Frm1::QuickAddSignature(const QString& text)
+{
+    return text.left(25) + text.right(25) + QString::number(text.size());
+}
+
+void Frm1::mnu2dbb_Click()
+{
+    if (offerToRecorder("mnu2dbb_Click"))
+        return;
+    const QString title = QStringLiteral("Быстрое добавление из буфера обмена");
+    const QString group = QStringLiteral("_Автоматическое добавление");
+    const QString noteTitle =
+        QStringLiteral("Заметка от ") + shellcore::FormatDateTimeStamp(QStringLiteral("NOW"), true);
+    const QString text = shellutil::ClipboardText();
+    const QString preview = text.left(150) + QStringLiteral("...");
+    const QString signature = QuickAddSignature(text);
+
+    if (signature == sLastQuickAddSignature || text.isEmpty()) {
+        const QString question =
+            text.isEmpty() ? QStringLiteral("Буфер обмена пуст.") + kCrLf + QStringLiteral("Все равно добавляем?")
+                           : QStringLiteral("Подобная заметка недавно добавлялась.") + kCrLf +
+                                 QStringLiteral("Все равно добавляем?") + kCrLf + kCrLf + QStringLiteral("КОНТРОЛЬ:") +
+                                 kCrLf + preview;
+        const int answer = shellutil::MsgBox(
+            question, shellutil::msg::YesNo | shellutil::msg::Exclamation | shellutil::msg::DefaultButton2, title);
+        if (answer != shellutil::msg::Yes)
+            return;
+    }
+
+    // A failure has been shown by the store; no success box and the last signature stays.
+    if (m_app.store().addNote(group, noteTitle, text) != store::AddResult::Added)
+        return;
+    sLastQuickAddSignature = signature;
+    const QString done = text.isEmpty()
+                             ? QStringLiteral("Заметка без текста успешно добавлена!")
+                             : QStringLiteral("Успешно (") + grouped(text.size()) + QStringLiteral(" симв)!") + kCrLf +
+                                   kCrLf + QStringLiteral("КОНТРОЛЬ:") + kCrLf + preview;
+    shellutil::MsgBox(done, shellutil::msg::Information, QStringLiteral("Быстрое добавление"));
+    UpdateStatusLine();
+}
+
+void Frm1::mnu2fa_Click()
+{
+    if (offerToRecorder("mnu2fa_Click"))
+        return;
+    if (F2->isChecked())
+        return;
+    if (shellutil::GetOrSetListIndex(L1, -1) == -1) {
+        shellutil::MsgBox(QStringLiteral("Заметка не выбрана!"), shellutil::msg::OkOnly, QStringLiteral("Ошибка"));
+        return;
+    }
+    const QString title = P3->text();
+    const QString text = shellutil::GetText(P4);
+    const bool inBin = title.left(kRecyclerMark.size()) == kRecyclerMark;
+
+    const auto& loaded = m_app.shell().sCurrentNote;
+    if ((shellutil::DataChanged(P3) || shellutil::DataChanged(P4)) && (title != loaded[3] || text != loaded[4])) {
+        shellutil::MsgBox(
+            shellcore::WordWrapText(QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35),
+            shellutil::msg::OkOnly, QStringLiteral("Зафикисровано изменение"));
+        return;
+    }
+
+    std::int32_t& memory = m_app.shell().lDeleteDefaultButton;
+    const int style = shellutil::msg::YesNoCancel | shellutil::msg::Question;
+    if (!inBin) {
+        const QString prompt =
+            QStringLiteral("При удалении Вы можете поместить заметку В КОРЗИНУ и при необходимости в дальнейшем ее "
+                           "восстановить (размер корзины не ограничен).") +
+            kCrLf + kCrLf +
+            QStringLiteral("Так же Вы можете УДАЛИТЬ заметку из БД без возможности ее восстановления.") + kCrLf +
+            kCrLf + QStringLiteral("Выберите необходимое действие.");
+        const int def =
+            memory == shellutil::msg::DefaultButton2 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1;
+        const int answer = shellutil::ShowMsgBoxWithCaptions(
+            shellcore::WordWrapText(prompt, 60), style | def, QStringLiteral("Удаление заметки"),
+            QStringLiteral("В корзину.."), QStringLiteral("Удалить!"), QStringLiteral("Отмена"));
+        if (answer == shellutil::msg::Yes) {
+            P3->setText(kRecyclerMark + title);
+            SaveNoteAndRefreshList();
+            memory = 0;
+        } else if (answer == shellutil::msg::No) {
+            deleteSelectedNoteForGood();
+            memory = shellutil::msg::DefaultButton2;
+        }
+        return;
+    }
+
+    const QString prompt = QStringLiteral("В плане действия с данной заметкой Вы можете:") + kCrLf +
+                           QStringLiteral("-> Удалить заметку из БД (без возможности восстановлния);") + kCrLf +
+                           QStringLiteral("-> Восстановить данную заметку из корзины.") + kCrLf + kCrLf +
+                           QStringLiteral("Выберите необходимое действие.");
+    const int def = memory == 0 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1;
+    const int answer = shellutil::ShowMsgBoxWithCaptions(
+        shellcore::WordWrapText(prompt, 58), style | def, QStringLiteral("Удаление/ восстановление заметки из корзины"),
+        QStringLiteral("Удалить!"), QStringLiteral("Восстанов.."), QStringLiteral("Отмена"));
+    if (answer == shellutil::msg::Yes) {
+        deleteSelectedNoteForGood();
+        memory = 0;
+    } else if (answer == shellutil::msg::No) {
+        P3->setText(title.mid(kRecyclerMark.size()));
+        SaveNoteAndRefreshList();
+        memory = shellutil::msg::DefaultButton2;
+    }
+}
+
+void Frm1::deleteSelectedNoteForGood()
+{
+    store::NoteStore& store = m_app.store();
+    if (!store.deleteNotePermanently())
+        return;
+    setGroupText(store.state().groupFilter);
+    store.searchNotes(false);
+    for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
+        shellutil::SetDataChanged(box, false);
+    UpdateStatusLine();
+}
+
+void Frm1::mnu2fb_Click()
+{
+    if (offerToRecorder("mnu2fb_Click"))
+        return;
+    // The refill empties the editors.
+    AskToSaveBeforeRefill();
+    bool& binView = m_app.store().state().recycleBinView;
+    binView = !binView;
+    L1c->setText(binView ? QStringLiteral("Заметки (корзина):") : QStringLiteral("Заметки:"));
+    ArrangeMainWindowOnResize();
+    m_app.store().searchNotes(false);
+}
+
+void Frm1::mnu2g_Click()
+{
+    if (offerToRecorder("mnu2g_Click"))
+        return;
+    QWidget* active = focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(active)) {
+        if (QLineEdit* edit = combo->lineEdit())
+            edit->setSelection(0, int(edit->text().size()));
+    } else if (qobject_cast<QLineEdit*>(active) || qobject_cast<QPlainTextEdit*>(active)) {
+        shellutil::SelectAllText(active);
+    }
+}
+
+// ---- View ------------------------------------------------------------------------------------
+
+void Frm1::mnu3a_Click()
+{
+    if (offerToRecorder("mnu3a_Click"))
+        return;
+    shellutil::SizeMainWindowToWorkArea();
+}
+
+void Frm1::mnu3b_Click()
+{
+    if (offerToRecorder("mnu3b_Click"))
+        return;
+    shellutil::ClipMainWindowToWorkArea(false);
+}
+
+void Frm1::mnu3c_Click()
+{
+    if (offerToRecorder("mnu3c_Click"))
+        return;
+    if (!QApplication::focusWidget()) {
+        shellutil::MsgBox(QStringLiteral("Не возможно установить шрифт (не выбран элемент)."),
+                          shellutil::msg::Exclamation, QStringLiteral("Ошибка"));
+        return;
+    }
+    QWidget* active = focusWidget();
+    ChooseFontForControl(active);
+    if (active == P4)
+        shellutil::SetTextMargins(P4, 3, 3, false);
+}
+
+void Frm1::mnu3d_Click()
+{
+    if (offerToRecorder("mnu3d_Click"))
+        return;
+    QWidget* target = QApplication::focusWidget() ? focusWidget() : nullptr;
+    ChooseBackColorFor(target ? target : this);
+}
+
+// ---- Tools -----------------------------------------------------------------------------------
+
+void Frm1::mnu6aa_Click()
+{
+    ShowHelpTestMode(m_app);
+}
+
+void Frm1::mnu6ad_Click()
+{
+    ShowHelpHybridTestMode(m_app);
+}
+
+void Frm1::mnu6ba_Click()
+{
+    ShowHelpCommands(m_app);
+}
+
+void Frm1::mnu6f_Click()
+{
+    if (offerToRecorder("mnu6f_Click"))
+        return;
+    Frm9::showSettingsWindow(m_app);
+}
+
+// ---- Help ------------------------------------------------------------------------------------
+
+void Frm1::mnu4b_Click()
+{
+    ShowAboutText(m_app);
+}
+
+void Frm1::mnu4c_Click()
+{
+    ShowFaqText(m_app);
+}
+
+void Frm1::mnu4a_Click()
+{
+    ShowLicenceText(m_app);
+}
+
+// ---- Commands of the windows and tools still to come (their items stay disabled) -------------
+
+void Frm1::mnu1de_Click()
+{
+    if (offerToRecorder("mnu1de_Click"))
+        return;
+    store::MergePorts ports;
+    ports.chooseDatabaseFile = [this](const QString& start, const QString& title) {
+        return shellutil::ChooseDatabaseFile(start, title, m_app.store().services().programFolder());
+    };
+    store::ShowMergeWindow(m_app.store(), std::move(ports));
+}
 void Frm1::mnu2dc_Click() {}
-void Frm1::mnu2fa_Click() {}
-void Frm1::mnu2fb_Click() {}
-void Frm1::mnu2bb_Click() {}
-void Frm1::mnu2bc_Click() {}
-void Frm1::mnu2g_Click() {}
-void Frm1::mnu3a_Click() {}
-void Frm1::mnu3b_Click() {}
-void Frm1::mnu3c_Click() {}
-void Frm1::mnu3d_Click() {}
-void Frm1::mnu6aa_Click() {}
+void Frm1::mnu2bb_Click()
+{
+    if (offerToRecorder("mnu2bb_Click"))
+        return;
+    showGroupWindow(store::GroupWindowMode::Rename);
+}
+
+void Frm1::mnu2bc_Click()
+{
+    if (offerToRecorder("mnu2bc_Click"))
+        return;
+    showGroupWindow(store::GroupWindowMode::Delete);
+}
+
+void Frm1::showGroupWindow(store::GroupWindowMode mode)
+{
+    store::GroupWindowPorts ports;
+    ports.settingValue = [this](int row) { return m_app.settingValue(row); };
+    store::ShowGroupWindow(m_app.store(), std::move(ports), mode);
+}
 void Frm1::mnu6ab_Click() {}
-void Frm1::mnu6ad_Click() {}
 void Frm1::mnu6ae_Click() {}
 void Frm1::mnu6af_Click() {}
 void Frm1::mnu6ag_Click() {}
 void Frm1::mnu6ah_Click() {}
-void Frm1::mnu6ba_Click() {}
 void Frm1::mnu6bb_Click() {}
 void Frm1::mnu6bc_Click() {}
 void Frm1::mnu6bd_Click() {}
@@ -177,9 +653,5 @@ void Frm1::mnu6ga_Click() {}
 void Frm1::mnu6gd_Click() {}
 void Frm1::mnu6ge_Click() {}
 void Frm1::mnu6e_Click() {}
-void Frm1::mnu6f_Click() {}
-void Frm1::mnu4b_Click() {}
-void Frm1::mnu4c_Click() {}
-void Frm1::mnu4a_Click() {}
 
 } // namespace qvl::shell

@@ -1,0 +1,151 @@
+#include "shell/print.h"
+
+#include "shell/core/textutil.h"
+#include "shell/util/msgbox.h"
+#include "shell/util/textbox.h"
+#include "shell/util/twips.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace qvl::shell {
+
+namespace {
+
+PrinterSource& printerSource()
+{
+    static PrinterSource source;
+    return source;
+}
+
+QRectF bodyRect(const QPagedPaintDevice& device)
+{
+    return QRectF(device.pageLayout().paintRectPixels(device.logicalDpiX()));
+}
+
+} // namespace
+
+void SetPrinterSource(PrinterSource source)
+{
+    printerSource() = std::move(source);
+}
+
+PrinterChoice DefaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return {};
+    PrinterChoice choice;
+    choice.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    choice.deviceName = info.printerName();
+    return choice;
+}
+
+QString PrintQuestionText(qsizetype length, const QString& deviceName, int fontSize)
+{
+    const QString text = QStringLiteral("Распечатать текст заметки (") + QString::number(length) +
+                         QStringLiteral(" симв.)\r\nна принтер: \"") + deviceName +
+                         QStringLiteral("\"\r\nс размером шрифта \"") + QString::number(fontSize) +
+                         QStringLiteral("\"?");
+    return shellcore::WordWrapText(text, 65);
+}
+
+std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, const QString& text, int pointSize)
+{
+    const QMarginsF margins = device.pageLayout().margins(QPageLayout::Millimeter);
+    if (margins.isNull())
+        device.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+
+    auto doc = std::make_unique<QTextDocument>();
+    // Fonts are measured at the device's resolution, so a point is a point on paper.
+    doc->documentLayout()->setPaintDevice(&device);
+    QFont font = doc->defaultFont();
+    font.setPointSize(std::max(1, pointSize));
+    doc->setDefaultFont(font);
+    doc->setDocumentMargin(0);
+    doc->setPlainText(shellutil::ToLf(text));
+    doc->setPageSize(bodyRect(device).size());
+    return doc;
+}
+
+QList<QStringList> PrintedPages(const QTextDocument& layout)
+{
+    QList<QStringList> pages;
+    const double pageHeight = layout.pageSize().height();
+    if (pageHeight <= 0)
+        return pages;
+    for (QTextBlock block = layout.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        const double top = layout.documentLayout()->blockBoundingRect(block).top();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const auto page = static_cast<qsizetype>(std::floor((top + line.y()) / pageHeight));
+            while (pages.size() <= page)
+                pages.append(QStringList());
+            pages[page].append(block.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return pages;
+}
+
+bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize)
+{
+    const std::unique_ptr<QTextDocument> doc = LayoutForPrinting(device, text, pointSize);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QSizeF page = doc->pageSize();
+    const int pageCount = doc->pageCount();
+    for (int i = 0; i < pageCount; ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.save();
+        painter.translate(0, -i * page.height());
+        doc->drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        painter.restore();
+    }
+    return painter.end();
+}
+
+void PrintCurrentNote(QWidget* noteBox)
+{
+    QString text = shellutil::GetSelText(noteBox);
+    if (text.isEmpty())
+        text = shellutil::GetText(noteBox);
+    if (text.isEmpty()) {
+        shellutil::MsgBox(QStringLiteral("Ошибка (не найден текст заметки)."), shellutil::msg::OkOnly, kPrintTitle);
+        return;
+    }
+
+    const QFont font = noteBox->font();
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    const int size = shellutil::RoundHalfEven(points);
+
+    PrinterChoice choice = printerSource() ? printerSource()() : DefaultPrinter();
+    if (!choice.printer) {
+        shellutil::MsgBox(QStringLiteral("Ошибка (принтер не найден)."), shellutil::msg::OkOnly, kPrintTitle);
+        return;
+    }
+
+    const int answer = shellutil::MsgBox(PrintQuestionText(text.size(), choice.deviceName, size),
+                                         shellutil::msg::YesNo | shellutil::msg::Question, kPrintTitle);
+    if (answer != shellutil::msg::Yes) {
+        shellutil::MsgBox(QStringLiteral("Печать отменена"), shellutil::msg::OkOnly, QString());
+        return;
+    }
+    if (!PrintText(*choice.printer, text, size))
+        shellutil::MsgBox(QStringLiteral("Ошибка печати."), shellutil::msg::OkOnly, kPrintTitle);
+}
+
+} // namespace qvl::shell

@@ -1,0 +1,307 @@
+// Browsing and editing in the main window: loading a note, the save questions, saving with the
+// list refilled and the saved note found again.
+#include "test_frm1_fixture.h"
+
+#include <QFile>
+
+using namespace qvl;
+using namespace qvl::test;
+using store::MsgButtons;
+using store::MsgIcon;
+using store::MsgResult;
+
+namespace {
+
+class Frm1Browse : public MainWindowTest
+{
+};
+
+TEST_F(Frm1Browse, StartShowsTheListInGroupAndTitleOrderAndAClickLoadsTheNote)
+{
+    start();
+    EXPECT_EQ(listTitles(),
+              (QStringList{QStringLiteral("Покупки"), QStringLiteral("Ремонт"), QStringLiteral("Встреча"),
+                           QStringLiteral("Отчёт"), QStringLiteral("План на год"), QStringLiteral("Английский")}));
+    EXPECT_EQ(current()[0], QStringLiteral("-1"));
+
+    clickRow(4);
+    EXPECT_EQ(group()->currentText(), QStringLiteral("Работа"));
+    EXPECT_EQ(title()->text(), QStringLiteral("План на год"));
+    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
+    EXPECT_EQ(current(),
+              (std::array<QString, 5>{QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("Работа"),
+                                      QStringLiteral("План на год"), QStringLiteral("Цели\r\nЗадачи\r\nСроки")}));
+    for (QWidget* box : std::initializer_list<QWidget*>{group(), filter(), title(), text()})
+        EXPECT_FALSE(shellutil::DataChanged(box)) << box->objectName().toStdString();
+    // The loaded group is the combo's current item, so that leaving the box is no pick.
+    EXPECT_EQ(group()->currentIndex(), group()->findText(QStringLiteral("Работа")));
+    EXPECT_TRUE(messages->messages.empty());
+}
+
+// The loader's question and its three answers.
+TEST_F(Frm1Browse, LoaderQuestionCancelKeepsTheEditsNoDropsThemYesSavesThem)
+{
+    struct Case
+    {
+        MsgResult answer;
+        QString expectedTitle;     // in P3 afterwards
+        QString expectedId;        // sCurrentNote(0) afterwards
+        int expectedRow;           // selected afterwards
+        QString storedTextOfNote1; // in the file afterwards
+    };
+    const QString edited = QStringLiteral("Хлеб\r\nМолоко и сыр");
+    const Case cases[] = {
+        {MsgResult::Cancel, QStringLiteral("Покупки"), QStringLiteral("1"), 0, QStringLiteral("Хлеб\r\nМолоко")},
+        {MsgResult::No, QStringLiteral("Ремонт"), QStringLiteral("2"), 1, QStringLiteral("Хлеб\r\nМолоко")},
+        {MsgResult::Yes, QStringLiteral("Ремонт"), QStringLiteral("2"), 1, edited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        QFile::remove(dbPath());
+        start();
+        clickRow(0);
+        typeIntoText(QStringLiteral(" и сыр"));
+        answer({c.answer});
+        clickRow(1);
+
+        ASSERT_EQ(messages->messages.size(), 1u);
+        const RecordedMessage& m = messages->messages[0];
+        EXPECT_EQ(m.text, kSaveQuestion);
+        EXPECT_EQ(m.title, QStringLiteral("Зафиксировано изменение"));
+        EXPECT_EQ(m.icon, MsgIcon::Question);
+        EXPECT_EQ(m.buttons, MsgButtons::YesNoCancel);
+
+        EXPECT_EQ(title()->text(), c.expectedTitle);
+        EXPECT_EQ(current()[0], c.expectedId);
+        EXPECT_EQ(shellutil::GetListCurSel(list()), c.expectedRow);
+        EXPECT_EQ(readNotes(dbPath())[0].text, c.storedTextOfNote1);
+        if (c.answer == MsgResult::Cancel) {
+            EXPECT_EQ(shellutil::GetText(text()), edited);
+        }
+    }
+}
+
+TEST_F(Frm1Browse, YesLoadsTheRowNowAtTheClickedPositionAfterAReSort)
+{
+    start();
+    clickRow(0); // Дом/Покупки
+    title()->setFocus();
+    title()->selectAll();
+    typeText(title(), QStringLiteral("Счета"));
+    answer({MsgResult::Yes});
+    clickRow(1); // Дом/Ремонт
+    // "Счета" now sorts after "Ремонт": the saved note moved to row 1, the clicked position.
+    EXPECT_EQ(readNotes(dbPath())[0].title, QStringLiteral("Счета"));
+    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("Ремонт"));
+    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("Счета"));
+    EXPECT_EQ(title()->text(), QStringLiteral("Счета"));
+    EXPECT_EQ(current()[0], QStringLiteral("1"));
+    EXPECT_EQ(current()[1], QStringLiteral("1"));
+    EXPECT_EQ(shellutil::GetListCurSel(list()), 1);
+}
+
+TEST_F(Frm1Browse, NoQuestionWithoutARealChange)
+{
+    start();
+    clickRow(0);
+    // An edit taken back: the text is as loaded again.
+    typeIntoText(QStringLiteral("!"));
+    QTest::keyClick(text(), Qt::Key_Backspace);
+    clickRow(1);
+    EXPECT_EQ(current()[0], QStringLiteral("2"));
+    // Only the group box edited (it is also the filter box).
+    group()->setFocus();
+    typeText(group(), QStringLiteral("Х"));
+    clickRow(2);
+    EXPECT_EQ(current()[0], QStringLiteral("5"));
+    EXPECT_TRUE(messages->messages.empty());
+}
+
+TEST_F(Frm1Browse, ReadOnlyAsksNothingDisablesSavingAndKeepsTheEditorsEditable)
+{
+    start();
+    readOnly()->click();
+    EXPECT_FALSE(child("K2")->isEnabled());
+    for (const char* item : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"})
+        EXPECT_FALSE(frm1()->menuItem(QLatin1String(item))->isEnabled()) << item;
+    clickRow(0);
+    EXPECT_FALSE(text()->isReadOnly());
+    typeIntoText(QStringLiteral(" и сыр"));
+    clickRow(1);
+    EXPECT_TRUE(messages->messages.empty());
+    EXPECT_EQ(title()->text(), QStringLiteral("Ремонт"));
+
+    // Reconnecting enables the save commands; the ticked box disables them again.
+    QString connectedPath;
+    app->store().disconnectDatabase(false);
+    app->store().connectDatabase(connectedPath, false);
+    ASSERT_TRUE(storeState().isConnected);
+    EXPECT_TRUE(readOnly()->isChecked());
+    EXPECT_FALSE(child("K2")->isEnabled());
+    for (const char* item : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"})
+        EXPECT_FALSE(frm1()->menuItem(QLatin1String(item))->isEnabled()) << item;
+
+    readOnly()->click();
+    EXPECT_TRUE(child("K2")->isEnabled());
+    for (const char* item : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"})
+        EXPECT_EQ(frm1()->menuItem(QLatin1String(item))->isEnabled(), shell::Frm1::isCommandBuilt(QLatin1String(item)))
+            << item;
+}
+
+TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
+{
+    std::vector<FixtureNote> notes;
+    for (int i = 1; i <= 80; ++i)
+        notes.push_back({QStringLiteral("Архив"), QStringLiteral("Заметка %1").arg(i, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("Текст %1").arg(i)});
+    start(notes);
+    ASSERT_EQ(list()->count(), 80);
+    shellutil::SetListTopIndex(list(), 20);
+    clickRow(24); // "Заметка 25"
+    ASSERT_EQ(title()->text(), QStringLiteral("Заметка 25"));
+    const int top = shellutil::GetListTopIndex(list());
+    ASSERT_EQ(top, 20);
+
+    title()->setFocus();
+    title()->selectAll();
+    typeText(title(), QStringLiteral("Заметка 725а")); // sorts after "Заметка 72"
+    ASSERT_EQ(title()->text(), QStringLiteral("Заметка 725а"));
+    QTest::mouseClick(child("K2"), Qt::LeftButton);
+
+    EXPECT_EQ(readNotes(dbPath())[24].title, QStringLiteral("Заметка 725а"));
+    const int row = list()->row(list()->findItems(QStringLiteral("Заметка 725а"), Qt::MatchExactly).value(0));
+    EXPECT_EQ(row, 71);
+    EXPECT_EQ(shellutil::GetListCurSel(list()), row);
+    EXPECT_EQ(shellutil::GetListTopIndex(list()), top);
+    EXPECT_EQ(current()[0], QStringLiteral("25"));
+    EXPECT_EQ(current()[1], QString::number(row));
+    EXPECT_FALSE(shellutil::DataChanged(title()));
+    EXPECT_TRUE(messages->messages.empty());
+}
+
+TEST_F(Frm1Browse, SavedNoteThatLeavesTheFilterIsNoLongerLoadedButTheEditorsKeepItsTexts)
+{
+    start();
+    filter()->setFocus();
+    typeText(filter(), QStringLiteral("отч"));
+    QTest::keyClick(filter(), Qt::Key_Return);
+    ASSERT_EQ(listTitles(), QStringList{QStringLiteral("Отчёт")});
+    clickRow(0);
+    title()->selectAll();
+    title()->setFocus();
+    typeText(title(), QStringLiteral("Итоги"));
+    text()->setFocus();
+    text()->selectAll();
+    typeText(text(), QStringLiteral("Квартальные итоги"));
+    ASSERT_TRUE(frm1()->SaveNoteAndRefreshList());
+
+    EXPECT_EQ(readNotes(dbPath())[2].title, QStringLiteral("Итоги"));
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(shellutil::GetListCurSel(list()), -1);
+    EXPECT_EQ(current()[0], QStringLiteral("-1"));
+    EXPECT_EQ(title()->text(), QStringLiteral("Итоги"));
+    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Квартальные итоги"));
+}
+
+TEST_F(Frm1Browse, SaveWithoutALoadedNoteIsRefusedAndWritesNothing)
+{
+    start();
+    const QByteArray before = fileBytes(dbPath());
+    EXPECT_FALSE(frm1()->SaveNoteAndRefreshList());
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_EQ(messages->messages[0].text, QStringLiteral("Не выбрана запись,\r\nсохранение отменено."));
+    EXPECT_EQ(messages->messages[0].title, QStringLiteral("Внимание"));
+    EXPECT_EQ(messages->messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(fileBytes(dbPath()), before);
+}
+
+TEST_F(Frm1Browse, FailedSaveInTheLoaderKeepsTheEditsAndTheLoadedNote)
+{
+    start();
+    clickRow(0);
+    typeIntoText(QStringLiteral(" и сыр"));
+    {
+        ExclusiveLock lock(dbPath());
+        answer({MsgResult::Yes});
+        clickRow(1);
+    }
+    // The question, then the store's failure.
+    ASSERT_GE(messages->messages.size(), 2u);
+    EXPECT_EQ(messages->messages[1].title, QStringLiteral("Сохранение остановлено по ошибке:"));
+    EXPECT_EQ(current()[0], QStringLiteral("1"));
+    EXPECT_EQ(shellutil::GetListCurSel(list()), 0);
+    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Хлеб\r\nМолоко и сыр"));
+    EXPECT_TRUE(frm1()->hasUnsavedChanges());
+}
+
+TEST_F(Frm1Browse, ClosingAsksYesSavesNoDropsAndAFailedSaveAsksWhetherToClose)
+{
+    start();
+    clickRow(0);
+    typeIntoText(QStringLiteral("!"));
+    answer({MsgResult::Yes});
+    ASSERT_TRUE(frm1()->close());
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_EQ(messages->messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(readNotes(dbPath())[0].text, QStringLiteral("Хлеб\r\nМолоко!"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.reset();
+
+    // A failed save: No keeps the program open with the edit.
+    messages = nullptr;
+    startWithoutDb();
+    clickRow(0);
+    typeIntoText(QStringLiteral("?"));
+    {
+        ExclusiveLock lock(dbPath());
+        // The question, the store's failure box, then whether to close anyway.
+        answer({MsgResult::Yes, MsgResult::Ok, MsgResult::No});
+        EXPECT_FALSE(frm1()->close());
+    }
+    EXPECT_TRUE(frm1()->isVisible());
+    EXPECT_EQ(messageTexts().last(), QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"));
+    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!?"));
+    // No drops the edit and closes.
+    answer({MsgResult::No});
+    EXPECT_TRUE(frm1()->close());
+    EXPECT_EQ(readNotes(dbPath())[0].text, QStringLiteral("Хлеб\r\nМолоко!"));
+}
+
+TEST_F(Frm1Browse, LoadedTextKeepsNoBreakSpacesAndLoneLineFeedsDoNotMakeAChange)
+{
+    start({{QStringLiteral("Дом"), QStringLiteral("Цена\u00a0100"), QStringLiteral("a\nb\u00a0c")}});
+    clickRow(0);
+    EXPECT_EQ(title()->text(), QStringLiteral("Цена\u00a0100"));
+    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("a\r\nb\u00a0c"));
+    typeIntoText(QStringLiteral("x"));
+    QTest::keyClick(text(), Qt::Key_Backspace);
+    EXPECT_FALSE(frm1()->hasUnsavedChanges());
+}
+
+TEST_F(Frm1Browse, StaleListRowLoadsNothing)
+{
+    start();
+    // The result table lost its rows (a failed list query), the list still shows them.
+    storeState().resultTable.rows.clear();
+    clickRow(2);
+    EXPECT_EQ(title()->text(), QString());
+    EXPECT_EQ(current()[0], QStringLiteral("-1"));
+    EXPECT_TRUE(messages->messages.empty());
+}
+
+TEST_F(Frm1Browse, TextLengthLabelCountsCrLfAndGroupsDigitsByTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    start({{QStringLiteral("Дом"), QStringLiteral("Длинная"),
+            QString(12343, QLatin1Char('x')) + QStringLiteral("\r\n")}});
+    clickRow(0);
+    EXPECT_EQ(child<QLabel>("P4c")->text(), QStringLiteral("Текст (длина 12\u00a0345):"));
+    QLocale::setDefault(saved);
+}
+
+} // namespace

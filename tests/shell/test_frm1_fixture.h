@@ -1,0 +1,221 @@
+#pragma once
+
+// The program started in a folder of its own on a small note database with Cyrillic data, the main
+// window on screen (offscreen), the store's and the window's message boxes answered by a script.
+
+#include "shell/appcontext.h"
+#include "shell/util/formregistry.h"
+#include "shell/util/keystate.h"
+#include "shell/util/listbox.h"
+#include "shell/util/msgbox.h"
+#include "shell/util/noteedit.h"
+#include "shell/util/textbox.h"
+#include "shell/windows/Frm1.h"
+#include "store/notestore.h"
+#include "support/fake_host.h"
+#include "support/notedb_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qvl::test {
+
+// The notes of the default fixture in list order (group, title, id):
+//   0 Дом/Покупки(1)  1 Дом/Ремонт(2)  2 Работа/Встреча(5)  3 Работа/Отчёт(3)
+//   4 Работа/План на год(4)  5 Учёба/Английский(6)
+inline std::vector<FixtureNote> cyrillicNotes()
+{
+    return {
+        {QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб\r\nМолоко")},
+        {QStringLiteral("Дом"), QStringLiteral("Ремонт"), QStringLiteral("Обои")},
+        {QStringLiteral("Работа"), QStringLiteral("Отчёт"), QStringLiteral("Квартальный отчёт")},
+        {QStringLiteral("Работа"), QStringLiteral("План на год"), QStringLiteral("Цели\r\nЗадачи\r\nСроки")},
+        {QStringLiteral("Работа"), QStringLiteral("Встреча"), QStringLiteral("Вторник 10:00")},
+        {QStringLiteral("Учёба"), QStringLiteral("Английский"), QStringLiteral("Слова")},
+    };
+}
+
+// The scripted message boxes, with a hook that runs while a box is "open" (a real box runs a modal
+// event loop, so timers can fire inside it).
+class ScriptedMessages : public FakeMessages
+{
+public:
+    store::MsgResult message(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
+                             store::MsgDefault def) override
+    {
+        ++open;
+        if (whileOpen)
+            whileOpen();
+        const store::MsgResult r = FakeMessages::message(text, title, icon, buttons, def);
+        --open;
+        return r;
+    }
+    std::function<void()> whileOpen;
+    int open = 0;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        shellutil::DialogScript::reset();
+        shellutil::DialogScript::setRefuseUnscripted(true);
+        shellutil::ClearFormRegistry();
+        shellutil::ClearKeyState();
+    }
+
+    void TearDown() override
+    {
+        if (app && app->mainWindow()) {
+            // Nothing is asked at the end of a test.
+            shellutil::SetDataChanged(group(), false);
+            setEditorsChanged(false);
+            app->mainWindow()->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+        shellutil::ClearFormRegistry();
+        shellutil::DialogScript::reset();
+        shellutil::ClearKeyState();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString dbPath() const { return path(QStringLiteral("quorvel.qvl")); }
+
+    // Starts on the default fixture (or the given notes) and waits for the window.
+    void start(const std::vector<FixtureNote>& notes = cyrillicNotes(), const NoteDbOptions& options = {})
+    {
+        createNoteDb(dbPath(), notes, options);
+        startWithoutDb();
+    }
+
+    void startWithoutDb()
+    {
+        auto fakeMessages = std::make_unique<ScriptedMessages>();
+        auto services = std::make_unique<FakeShellServices>();
+        messages = fakeMessages.get();
+        services->folder = dir.path();
+        shell::AppContext::Ports ports;
+        ports.messages = std::move(fakeMessages);
+        ports.services = std::move(services);
+        ports.popup = std::make_unique<FakeProgressPopup>();
+        ports.account = std::make_unique<FakeAccount>();
+        app = std::make_unique<shell::AppContext>(std::move(ports));
+        app->StartApplication();
+        ASSERT_NE(frm1(), nullptr);
+        frm1()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm1()));
+    }
+
+    shell::Frm1* frm1() const { return app->mainWindow(); }
+    template <class T = QWidget> T* child(const char* name) const { return frm1()->findChild<T*>(QLatin1String(name)); }
+    QComboBox* group() const { return child<QComboBox>("P1"); }
+    QLineEdit* filter() const { return child<QLineEdit>("P2"); }
+    QLineEdit* title() const { return child<QLineEdit>("P3"); }
+    shellutil::NoteEdit* text() const { return child<shellutil::NoteEdit>("P4"); }
+    QListWidget* list() const { return child<QListWidget>("L1"); }
+    QLineEdit* status() const { return child<QLineEdit>("Ver01"); }
+    QCheckBox* readOnly() const { return child<QCheckBox>("F2"); }
+    std::array<QString, 5>& current() const { return app->shell().sCurrentNote; }
+    store::StoreState& storeState() const { return app->store().state(); }
+
+    void setEditorsChanged(bool changed)
+    {
+        shellutil::SetDataChanged(title(), changed);
+        shellutil::SetDataChanged(text(), changed);
+    }
+
+    // A user's click on a row of the list.
+    void clickRow(int row)
+    {
+        QListWidgetItem* item = list()->item(row);
+        ASSERT_NE(item, nullptr) << row;
+        list()->scrollToItem(item);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+    }
+
+    // Typing, key by key, Cyrillic included (QTest::keyClicks knows only ASCII).
+    static void typeText(QWidget* target, const QString& typed)
+    {
+        for (const QChar ch : typed) {
+            if (ch == u'\r') {
+                QTest::keyClick(target, Qt::Key_Return);
+                continue;
+            }
+            const int key = ch.isLetter() ? int(ch.toUpper().unicode()) : int(ch.unicode());
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(ch), Qt::NoModifier);
+        }
+    }
+
+    // Typing at the end of the note text, as the user does.
+    void typeIntoText(const QString& typed)
+    {
+        text()->setFocus();
+        text()->moveCursor(QTextCursor::End);
+        typeText(text(), typed);
+    }
+
+    QStringList listTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; i < list()->count(); ++i)
+            titles << list()->item(i)->text();
+        return titles;
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const RecordedMessage& m : messages->messages)
+            texts << m.text;
+        return texts;
+    }
+
+    // Counts the list fills (every successful list query fills the list once).
+    class FillCounter
+    {
+    public:
+        explicit FillCounter(QListWidget* list)
+        {
+            QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &m_context, [this] { ++count; });
+        }
+        int count = 0;
+
+    private:
+        QObject m_context;
+    };
+
+    void answer(std::initializer_list<store::MsgResult> results)
+    {
+        for (store::MsgResult r : results)
+            messages->answers.push_back(r);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<shell::AppContext> app;
+    ScriptedMessages* messages = nullptr;
+};
+
+inline const QString kSaveQuestion = QStringLiteral("Данные были изменены.\r\nСохраняемся?");
+inline const QString kSaveQuestionAgain = QStringLiteral(
+    "К сожалению, мне не отменить указанное\r\nВами действие.\r\nПожалуйста, укажите, стоит ли сохранять\r\n"
+    "произведенные изменения в записи.\r\n\r\nДанные были изменены.\r\nСохраняемся?");
+
+} // namespace qvl::test

@@ -1,0 +1,394 @@
+#include "shell/fontsettings.h"
+#include "test_menu_fixture.h"
+
+#include "shell/core/textutil.h"
+#include "shell/fontdialogs.h"
+#include "shell/util/textbox.h"
+#include "shell/windows/menutree.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qvl;
+using qvl::shellutil::msg::No;
+using qvl::shellutil::msg::Yes;
+
+namespace {
+
+const QString kQuickAddTitle = QStringLiteral("Быстрое добавление из буфера обмена");
+
+class MenuCommands : public test::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        createDefaultDb();
+        start();
+        ASSERT_TRUE(app->store().state().isConnected);
+    }
+
+    std::vector<test::FixtureNote> quickAdded() const
+    {
+        std::vector<test::FixtureNote> found;
+        for (const auto& n : test::readNotes(dbPath()))
+            if (n.group == QStringLiteral("_Автоматическое добавление"))
+                found.push_back(n);
+        return found;
+    }
+};
+
+TEST_F(MenuCommands, QuickAddAsksOnlyWhenTheLastTextRepeatsOrNothingIsThere)
+{
+    const QString a = QStringLiteral("Цитата дня:\r\nТерпение и труд всё перетрут.");
+    shellutil::SetClipboardText(a);
+    item("mnu2dbb")->trigger();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].title, QStringLiteral("Быстрое добавление"));
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Успешно (") + QLocale().toString(qlonglong(a.size())) +
+                                   QStringLiteral(" симв)!\r\n\r\nКОНТРОЛЬ:\r\n") + a + QStringLiteral("..."));
+    ASSERT_EQ(quickAdded().size(), 1u);
+    EXPECT_EQ(quickAdded()[0].text, a);
+    EXPECT_EQ(quickAdded()[0].title, QStringLiteral("Заметка от 2024.03.05_07:08:09"));
+    // The list is not refilled.
+    EXPECT_EQ(rowOfTitle(QStringLiteral("Заметка от 2024.03.05_07:08:09")), -1);
+
+    // The same text again: the question, No the default; No adds nothing.
+    clearCalls();
+    answer(No);
+    item("mnu2dbb")->trigger();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].title, kQuickAddTitle);
+    EXPECT_TRUE(
+        calls()[0].text.startsWith(QStringLiteral("Подобная заметка недавно добавлялась.\r\nВсе равно добавляем?")));
+    EXPECT_EQ(calls()[0].defaultIndex, 1);
+    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+    EXPECT_EQ(quickAdded().size(), 1u);
+
+    // B, then A again: no question.
+    clearCalls();
+    shellutil::SetClipboardText(QStringLiteral("Другой текст"));
+    item("mnu2dbb")->trigger();
+    shellutil::SetClipboardText(a);
+    item("mnu2dbb")->trigger();
+    EXPECT_EQ(titlesShown(), QStringList({QStringLiteral("Быстрое добавление"), QStringLiteral("Быстрое добавление")}));
+    EXPECT_EQ(quickAdded().size(), 3u);
+
+    // An empty clipboard always asks; Yes adds a note without text.
+    clearCalls();
+    shellutil::SetClipboardText(QString());
+    answer(Yes);
+    item("mnu2dbb")->trigger();
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Буфер обмена пуст.\r\nВсе равно добавляем?"));
+    EXPECT_EQ(calls()[1].text, QStringLiteral("Заметка без текста успешно добавлена!"));
+    EXPECT_EQ(quickAdded().size(), 4u);
+    EXPECT_EQ(storedCounters()[0], QStringLiteral("4"));
+}
+
+TEST_F(MenuCommands, QuickAddPreviewsTheFirst150Characters)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text.append(QChar(u'а' + i % 32));
+    shellutil::SetClipboardText(text);
+    item("mnu2dbb")->trigger();
+    clearCalls();
+    answer(No);
+    item("mnu2dbb")->trigger();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_TRUE(calls()[0].text.endsWith(QStringLiteral("КОНТРОЛЬ:\r\n") + text.left(150) + QStringLiteral("...")));
+    EXPECT_EQ(shell::Frm1::QuickAddSignature(text), text.left(25) + text.right(25) + QStringLiteral("200"));
+}
+
+TEST_F(MenuCommands, FailedQuickAddShowsNoSuccessAndKeepsTheSignature)
+{
+    const QString a = QStringLiteral("Заметка, которую не записать");
+    shellutil::SetClipboardText(a);
+    {
+        test::ExclusiveLock lock(dbPath());
+        item("mnu2dbb")->trigger();
+    }
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].title, QStringLiteral("Добавление остановлено по ошибке:"));
+    EXPECT_TRUE(quickAdded().empty());
+    // The failed text was not remembered: adding it now asks nothing.
+    clearCalls();
+    item("mnu2dbb")->trigger();
+    EXPECT_EQ(titlesShown(), QStringList({QStringLiteral("Быстрое добавление")}));
+    EXPECT_EQ(quickAdded().size(), 1u);
+}
+
+TEST_F(MenuCommands, CompactionQuestionDefaultsByTheEstimate)
+{
+    using Q = shell::Frm1;
+    EXPECT_EQ(Q::compactionQuestion(499999).defaultButton, shellutil::msg::DefaultButton2);
+    EXPECT_EQ(Q::compactionQuestion(500000).defaultButton, shellutil::msg::DefaultButton1);
+    EXPECT_EQ(Q::compactionQuestion(1234567).text, QStringLiteral("Предполагаемый выигрыш места составляет:\r\n") +
+                                                       QLocale().toString(1234567) +
+                                                       QStringLiteral(" байт. Выполнить сжатие?"));
+    const auto unknown = Q::compactionQuestion(std::nullopt);
+    EXPECT_EQ(unknown.text, QStringLiteral("Предполагаемый выигрыш места оценить не удалось. Выполнить сжатие?"));
+    EXPECT_EQ(unknown.defaultButton, shellutil::msg::DefaultButton2);
+}
+
+TEST_F(MenuCommands, CompactionAsksWithTheReclaimableSpaceAndRunsOnYesOnly)
+{
+    // A fresh file has no free pages: No is the default, and No cancels.
+    answer(No);
+    item("mnu1dd")->trigger();
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Предполагаемый выигрыш места составляет:\r\n0 байт. Выполнить сжатие?"));
+    EXPECT_EQ(calls()[0].title, QStringLiteral("Сжать и восстановить БД"));
+    EXPECT_EQ(calls()[0].buttonSet, shellutil::msg::YesNoCancel);
+    EXPECT_EQ(calls()[0].defaultIndex, 1);
+    EXPECT_EQ(calls()[1].text, QStringLiteral("Сжатие отменено!"));
+    EXPECT_EQ(calls()[1].title, QStringLiteral("Отмена"));
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + QStringLiteral("_compact")));
+
+    // A megabyte freed: Yes is the default, and Yes compacts.
+    test::execSql(dbPath(), QStringLiteral("INSERT INTO Data1(ProgramLanguage,TitleFunction,TextFunction) "
+                                           "VALUES('Архив','Большая',hex(randomblob(600000)))"));
+    test::execSql(dbPath(), QStringLiteral("DELETE FROM Data1 WHERE TitleFunction='Большая'"));
+    clearCalls();
+    answer(Yes);
+    item("mnu1dd")->trigger();
+    ASSERT_FALSE(calls().isEmpty());
+    EXPECT_EQ(calls()[0].defaultIndex, 0);
+    EXPECT_TRUE(QFileInfo::exists(dbPath() + QStringLiteral("_compact")));
+    EXPECT_LT(QFileInfo(dbPath()).size(), QFileInfo(dbPath() + QStringLiteral("_compact")).size());
+    EXPECT_TRUE(app->store().state().isConnected);
+    EXPECT_EQ(test::readNotes(dbPath()).size(), 4u);
+}
+
+TEST_F(MenuCommands, DuplicateRemovalReportsEachOutcome)
+{
+    const QString title = QStringLiteral("Удалить дубликаты записей");
+    // None there: said so, nothing asked.
+    frm1()->mnu1df_Click();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Дубликатов записей не обнаружено!\r\nДанные не затронуты."));
+    EXPECT_EQ(calls()[0].title, title);
+
+    test::execSql(dbPath(), QStringLiteral("INSERT INTO Data1(ProgramLanguage,TitleFunction,TextFunction) "
+                                           "VALUES('Дом','Покупки','Хлеб, молоко')"));
+    // Declined: nothing after the confirmation.
+    clearCalls();
+    answer(No);
+    frm1()->mnu1df_Click();
+    EXPECT_EQ(calls().size(), 1);
+    EXPECT_EQ(test::readNotes(dbPath()).size(), 5u);
+
+    // Confirmed: the list is refilled and the count shown.
+    clearCalls();
+    answer(Yes);
+    frm1()->mnu1df_Click();
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls()[1].text, QStringLiteral("Успешно!\r\nУдалено 1 записей (дубликатов)."));
+    EXPECT_EQ(calls()[1].title, title);
+    EXPECT_EQ(test::readNotes(dbPath()).size(), 4u);
+    EXPECT_EQ(listTitles().count(QStringLiteral("Покупки")), 1);
+
+    // A file that cannot be read.
+    clearCalls();
+    app->store().state().connectedDbPath = path(QStringLiteral("нет.qvl"));
+    frm1()->mnu1df_Click();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Ошибка!"));
+    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+}
+
+TEST_F(MenuCommands, SelectAllByTheKindOfTheActiveControl)
+{
+    frm1()->show();
+    frm1()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm1()));
+    clickRow(rowOfTitle(QStringLiteral("План на неделю")));
+
+    auto* p4 = control<QPlainTextEdit>("P4");
+    p4->setFocus();
+    item("mnu2g")->trigger();
+    EXPECT_EQ(shellutil::GetSelText(p4), QStringLiteral("Понедельник\r\nВторник"));
+
+    auto* p1 = control<QComboBox>("P1");
+    p1->setFocus();
+    p1->lineEdit()->deselect();
+    item("mnu2g")->trigger();
+    EXPECT_EQ(p1->lineEdit()->selectedText(), p1->currentText());
+
+    auto* list = control<QListWidget>("L1");
+    const int row = list->currentRow();
+    list->setFocus();
+    shellutil::SelectRange(p4, 0, 0);
+    item("mnu2g")->trigger();
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_EQ(shellutil::GetSelLength(p4), 0);
+}
+
+TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
+{
+    frm1()->show();
+    if (QWidget* w = QApplication::focusWidget())
+        w->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    setSetting(shell::row::Master, shell::kTrue);
+    setSetting(shell::row::Fonts, shell::kTrue);
+    frm1()->SetDatabaseMenusEnabled(true);
+    ASSERT_TRUE(item("mnu3c")->isEnabled());
+
+    item("mnu3c")->trigger();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Не возможно установить шрифт (не выбран элемент)."));
+    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+    EXPECT_EQ(calls()[0].title, QStringLiteral("Ошибка"));
+
+    const QColor chosen(0x20, 0x40, 0x60);
+    shell::SetColorDialogHook([chosen](auto&) { return std::optional<QColor>(chosen); });
+    item("mnu3d")->trigger();
+    shell::SetColorDialogHook({});
+    EXPECT_EQ(frm1()->backColor(), chosen);
+    for (const char* name : {"F2", "F4", "Ver01"})
+        EXPECT_EQ(shell::ResolvedBackColor(control(name)), chosen) << name;
+}
+
+TEST_F(MenuCommands, SaveCommandDoesNothingWhileItsItemIsDisabled)
+{
+    clickRow(rowOfTitle(QStringLiteral("Покупки")));
+    control<QPlainTextEdit>("P4")->setPlainText(QStringLiteral("Хлеб"));
+    item("mnu2c")->setEnabled(false);
+    clearCalls();
+    frm1()->mnu2c_Click();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(test::readNotes(dbPath())[2].text, QStringLiteral("Хлеб, молоко"));
+
+    item("mnu2c")->setEnabled(true);
+    item("mnu2c")->trigger();
+    EXPECT_EQ(test::readNotes(dbPath())[2].text, QStringLiteral("Хлеб"));
+}
+
+TEST_F(MenuCommands, SearchCommandsRefuseAnEmptyNoteAndRepeatFromTheShortcut)
+{
+    for (const char* name : {"mnu2a", "mnu2h"}) {
+        clearCalls();
+        item(name)->trigger();
+        ASSERT_EQ(calls().size(), 1) << name;
+        EXPECT_EQ(calls()[0].text, QStringLiteral("Поиск не возможен!\r\n(негде искать)"));
+        EXPECT_EQ(calls()[0].title, QStringLiteral("Ошибка :-("));
+    }
+
+    clickRow(rowOfTitle(QStringLiteral("План на неделю")));
+    auto* p4 = control<QPlainTextEdit>("P4");
+    // A click on the item asks.
+    clearCalls();
+    shellutil::DialogScript::answerInput(QStringLiteral("вторник"));
+    item("mnu2a")->trigger();
+    ASSERT_FALSE(calls().isEmpty());
+    EXPECT_EQ(calls()[0].kind, shellutil::DialogCall::Kind::Input);
+    EXPECT_EQ(shellutil::GetSelText(p4), QStringLiteral("Вторник"));
+    // Ctrl+F (both keys down) repeats without asking.
+    shellutil::SelectRange(p4, 0, 0);
+    clearCalls();
+    keysDown = {shellutil::vk::Control, shellutil::vk::F};
+    item("mnu2a")->trigger();
+    keysDown.clear();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(shellutil::GetSelStart(p4), 13);
+}
+
+TEST_F(MenuCommands, AddNoteCommandKeepsOneWindow)
+{
+    item("mnu2da")->trigger();
+    QWidget* first = shellutil::FindForm(QStringLiteral("Frm1a"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Добавление новой записи"));
+    first->showMinimized();
+    item("mnu2da")->trigger();
+    EXPECT_EQ(shellutil::FindForm(QStringLiteral("Frm1a")), first);
+    EXPECT_FALSE(first->isMinimized());
+    int count = 0;
+    for (QWidget* w : shellutil::LoadedForms())
+        count += w->objectName() == QStringLiteral("Frm1a");
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(MenuCommands, ExitClosesTheProgram)
+{
+    item("mnu1f")->trigger();
+    EXPECT_EQ(shellutil::LoadedFormCount(), 0);
+}
+
+// Every enabled command answers with a box, a window or a visible change, connected and not.
+TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
+{
+    frm1()->SetExtendedMenusVisible(true);
+    setSetting(shell::row::Master, shell::kTrue);
+    setSetting(shell::row::Fonts, shell::kTrue);
+    shell::SetColorDialogHook([](auto&) { return std::optional<QColor>(); });
+    shell::SetFontDialogHook([](const shell::FontChoice&) { return std::optional<shell::FontChoice>(); });
+    // Commands whose whole effect is on the window or the focus.
+    // The information report opens its viewer through the shell services, which are faked here.
+    const QSet<QString> quiet = {QStringLiteral("mnu1f"), QStringLiteral("mnu2g"), QStringLiteral("mnu3a"),
+                                 QStringLiteral("mnu3d"), QStringLiteral("mnu2fb"), QStringLiteral("mnu1da")};
+    QHash<QString, QString> parentOf;
+    for (const auto& def : shell::mainMenuTree())
+        parentOf.insert(QString::fromLatin1(def.name), QString::fromLatin1(def.parent));
+    // Visible and enabled, and so is every menu above it.
+    const auto reachable = [&](const QString& name) {
+        for (QString n = name; !n.isEmpty(); n = parentOf.value(n)) {
+            const QAction* a = frm1()->menuItem(n);
+            if (!a->isVisible() || !a->isEnabled())
+                return false;
+        }
+        return true;
+    };
+    int triggered[2] = {0, 0};
+    for (bool connected : {true, false}) {
+        if (!connected)
+            app->store().disconnectDatabase(false);
+        frm1()->SetDatabaseMenusEnabled(connected);
+        for (const auto& def : shell::mainMenuTree()) {
+            const QString name = QString::fromLatin1(def.name);
+            QAction* action = item(def.name);
+            if (!shell::Frm1::menuHandlers().contains(name + QStringLiteral("_Click")) || quiet.contains(name) ||
+                !reachable(name))
+                continue;
+            SCOPED_TRACE(
+                (name + (connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected"))).toStdString());
+            clearCalls();
+            ++triggered[connected];
+            const int formsBefore = shellutil::LoadedFormCount();
+            action->trigger();
+            const bool answered = !calls().isEmpty() || shellutil::LoadedFormCount() != formsBefore;
+            EXPECT_TRUE(answered);
+            for (QWidget* w : shellutil::LoadedForms())
+                if (w != frm1())
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    shell::SetColorDialogHook({});
+    shell::SetFontDialogHook({});
+    // Connected: the built commands but the quiet ones and the hidden print item; disconnected:
+    // open, find next, clip, settings and the three help items.
+    EXPECT_EQ(triggered[1], 24);
+    EXPECT_EQ(triggered[0], 7);
+}
+
+TEST(MenuTree, UnbuiltCommandsAreListedAndDisabled)
+{
+    // What the later windows and tools will bring; everything else is built.
+    const QStringList expected{"mnu2dc", "mnu6ab", "mnu6ae", "mnu6af", "mnu6ag", "mnu6ah", "mnu6bb",
+                               "mnu6bc", "mnu6bd", "mnu6be", "mnu6ga", "mnu6gd", "mnu6ge", "mnu6e"};
+    for (auto it = shell::Frm1::menuHandlers().begin(); it != shell::Frm1::menuHandlers().end(); ++it) {
+        const QString item = it.key().chopped(6);
+        EXPECT_EQ(shell::Frm1::isCommandBuilt(item), !expected.contains(item)) << item.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/sys/clock.h"
+#include "shell/appcontext.h"
+#include "shell/recorder.h"
+#include "shell/settings.h"
+#include "shell/util/formregistry.h"
+#include "shell/util/keystate.h"
+#include "shell/util/listbox.h"
+#include "shell/util/msgbox.h"
+#include "shell/util/noteedit.h"
+#include "shell/windows/Frm1.h"
+#include "store/notestore.h"
+#include "support/fake_host.h"
+#include "support/notedb_fixture.h"
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <set>
+
+// The program started in a folder of its own, on a note database with Cyrillic data, every box
+// answered from the script and the key state faked.
+namespace qvl::test {
+
+inline const QString kSep = QStringLiteral("Ї"); // the description separator
+
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        shellutil::ClearFormRegistry();
+        shellutil::DialogScript::reset();
+        shellutil::DialogScript::setRefuseUnscripted(true);
+        shellutil::ClearKeyState();
+        shell::SetCommandKeyState([this](int vk) { return keysDown.count(vk) > 0; });
+        clock.setTickMs(1'000'000);
+        clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    }
+
+    void TearDown() override
+    {
+        stop();
+        shell::SetCommandKeyState({});
+        shellutil::ClearFormRegistry();
+        shellutil::DialogScript::reset();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString dbPath() const { return path(QStringLiteral("quorvel.qvl")); }
+
+    // The default database: four notes in two groups, one of them in the bin.
+    void createDefaultDb()
+    {
+        createNoteDb(
+            dbPath(),
+            {{QStringLiteral("Работа"), QStringLiteral("План на неделю"), QStringLiteral("Понедельник\r\nВторник")},
+             {QStringLiteral("Работа"), QStringLiteral("Отчёт"), QStringLiteral("Итоги квартала")},
+             {QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб, молоко")},
+             {QStringLiteral("Дом"), QStringLiteral("(RECYCLER)Старый рецепт"), QStringLiteral("Борщ")}},
+            NoteDbOptions::withDescription(QStringLiteral("0") + kSep + QStringLiteral("0") + kSep +
+                                           QStringLiteral("0") + kSep + QStringLiteral("Мои заметки")));
+    }
+
+    void start()
+    {
+        auto services = std::make_unique<FakeShellServices>();
+        services->folder = dir.path();
+        services->clock = clock.now();
+        shell::AppContext::Ports ports;
+        ports.services = std::move(services);
+        ports.popup = std::make_unique<FakeProgressPopup>();
+        ports.account = std::make_unique<FakeAccount>();
+        app = std::make_unique<shell::AppContext>(std::move(ports));
+        app->StartApplication();
+        shellutil::DialogScript::reset();
+        shellutil::DialogScript::setRefuseUnscripted(true);
+    }
+
+    void stop()
+    {
+        if (app && app->mainWindow())
+            app->mainWindow()->close();
+        for (QWidget* w : shellutil::LoadedForms())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+        shellutil::ClearFormRegistry();
+    }
+
+    shell::Frm1* frm1() const { return app->mainWindow(); }
+    template <class T = QWidget> T* control(const char* name) const
+    {
+        return frm1()->findChild<T*>(QLatin1String(name));
+    }
+    QAction* item(const char* name) const { return frm1()->menuItem(QLatin1String(name)); }
+    QString setting(int row) const { return app->settingValue(row); }
+    void setSetting(int row, const QString& value) { app->settings().value[row] = value; }
+
+    // Selects a list row as a click does, loading the note into the editors.
+    void clickRow(int row)
+    {
+        shellutil::SetListCurSel(control<QListWidget>("L1"), row);
+        frm1()->L1_Click();
+    }
+    int rowOfTitle(const QString& title) const
+    {
+        const auto* list = control<QListWidget>("L1");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == title)
+                return i;
+        return -1;
+    }
+    QStringList listTitles() const
+    {
+        QStringList titles;
+        const auto* list = control<QListWidget>("L1");
+        for (int i = 0; i < list->count(); ++i)
+            titles.append(list->item(i)->text());
+        return titles;
+    }
+
+    static const QList<shellutil::DialogCall>& calls() { return shellutil::DialogScript::calls(); }
+    static QStringList titlesShown()
+    {
+        QStringList titles;
+        for (const auto& c : calls())
+            titles.append(c.title);
+        return titles;
+    }
+    static void answer(int result) { shellutil::DialogScript::answer(result); }
+    static void clearCalls()
+    {
+        shellutil::DialogScript::reset();
+        shellutil::DialogScript::setRefuseUnscripted(true);
+    }
+
+    // The description record's counters as stored: the number before the TAB.
+    QStringList storedCounters() const
+    {
+        const QStringList parts = readProperty(dbPath(), QStringLiteral("Data1"), QStringLiteral("Description"))
+                                      .value_or(QString())
+                                      .split(kSep);
+        QStringList counters;
+        for (int i = 0; i < 3 && i < parts.size(); ++i)
+            counters.append(parts[i].section(QLatin1Char('\t'), 0, 0));
+        return counters;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<shell::AppContext> app;
+    std::set<int> keysDown;
+    sys::ManualClock clock;
+    sys::ScopedClock clockInForce{clock};
+};
+
+} // namespace qvl::test

@@ -1,0 +1,204 @@
+#include "shell/print.h"
+#include <QTextBlock>
+
+#include "shell/core/textutil.h"
+#include "shell/util/msgbox.h"
+#include "shell/util/noteedit.h"
+#include "shell/util/textbox.h"
+
+#include <QFile>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+using namespace qvl;
+using shellutil::DialogScript;
+
+namespace {
+
+// Pages of a PDF file as the writer marks them.
+int pdfPageCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(bytes).count(page));
+}
+
+QString longCyrillicText(int words)
+{
+    QStringList w;
+    for (int i = 0; i < words; ++i)
+        w.append(QStringLiteral("слово%1").arg(i));
+    return w.join(QLatin1Char(' '));
+}
+
+class PrintNote : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        DialogScript::reset();
+        DialogScript::setRefuseUnscripted(true);
+        shellutil::SetConnectedSource([] { return true; });
+        shell::SetPrinterSource([this] {
+            ++printerAsked;
+            if (!printerInstalled)
+                return shell::PrinterChoice{};
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf());
+            return shell::PrinterChoice{std::move(printer), QStringLiteral("Принтер в PDF")};
+        });
+        box.setFont([] {
+            QFont f(QStringLiteral("MS Sans Serif"));
+            f.setPointSizeF(9.75);
+            return f;
+        }());
+    }
+    void TearDown() override
+    {
+        shell::SetPrinterSource({});
+        shellutil::SetConnectedSource({});
+        DialogScript::reset();
+    }
+
+    QString pdf() const { return dir.filePath(QStringLiteral("note.pdf")); }
+    const QList<shellutil::DialogCall>& calls() const { return DialogScript::calls(); }
+
+    QTemporaryDir dir;
+    shellutil::NoteEdit box;
+    bool printerInstalled = true;
+    int printerAsked = 0;
+};
+
+TEST_F(PrintNote, AsksWithLengthPrinterAndRoundedSize)
+{
+    struct Case
+    {
+        double points;
+        int printed;
+    };
+    // Halves go to the even neighbour.
+    const Case cases[] = {{9.75, 10}, {13.5, 14}, {8.25, 8}, {12.5, 12}, {11.5, 12}};
+    shellutil::SetLargeText(&box, QStringLiteral("Первая строка\r\nвторая"));
+    for (const Case& c : cases) {
+        QFont f = box.font();
+        f.setPointSizeF(c.points);
+        box.setFont(f);
+        DialogScript::reset();
+        DialogScript::setRefuseUnscripted(true);
+        DialogScript::answer(shellutil::msg::No);
+        shell::PrintCurrentNote(&box);
+        ASSERT_EQ(calls().size(), 2) << c.points;
+        EXPECT_EQ(calls()[0].text, shellcore::WordWrapText(QStringLiteral("Распечатать текст заметки (21 симв.)\r\n"
+                                                                          "на принтер: \"Принтер в PDF\"\r\n"
+                                                                          "с размером шрифта \"%1\"?")
+                                                               .arg(c.printed),
+                                                           65));
+        EXPECT_EQ(calls()[0].title, shell::kPrintTitle);
+        EXPECT_EQ(calls()[0].icon, shellutil::msg::Question);
+        EXPECT_EQ(calls()[0].buttonSet, shellutil::msg::YesNo);
+        EXPECT_EQ(calls()[1].text, QStringLiteral("Печать отменена"));
+        EXPECT_FALSE(QFile::exists(pdf()));
+    }
+}
+
+TEST_F(PrintNote, SelectionAloneIsCountedAndPrinted)
+{
+    shellutil::SetLargeText(&box, QStringLiteral("Заметка о поездке в Казань"));
+    shellutil::SelectRange(&box, 10, 7); // "поездке"
+    DialogScript::answer(shellutil::msg::Yes);
+    shell::PrintCurrentNote(&box);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_TRUE(calls()[0].text.startsWith(QStringLiteral("Распечатать текст заметки (7 симв.)")));
+    EXPECT_EQ(pdfPageCount(pdf()), 1);
+}
+
+TEST_F(PrintNote, NothingToPrintOrNoPrinterPrintsNothing)
+{
+    shell::PrintCurrentNote(&box);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Ошибка (не найден текст заметки)."));
+    EXPECT_EQ(calls()[0].title, shell::kPrintTitle);
+    EXPECT_EQ(calls()[0].icon, 0);
+    EXPECT_EQ(printerAsked, 0);
+
+    DialogScript::reset();
+    DialogScript::setRefuseUnscripted(true);
+    printerInstalled = false;
+    shellutil::SetLargeText(&box, QStringLiteral("Текст"));
+    shell::PrintCurrentNote(&box);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, QStringLiteral("Ошибка (принтер не найден)."));
+    EXPECT_EQ(calls()[0].title, shell::kPrintTitle);
+    EXPECT_FALSE(QFile::exists(pdf()));
+}
+
+TEST_F(PrintNote, FailedJobIsReported)
+{
+    shell::SetPrinterSource([this] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath(QStringLiteral("нет такой папки/note.pdf")));
+        return shell::PrinterChoice{std::move(printer), QStringLiteral("PDF")};
+    });
+    shellutil::SetLargeText(&box, QStringLiteral("Текст"));
+    DialogScript::answer(shellutil::msg::Yes);
+    shell::PrintCurrentNote(&box);
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls()[1].text, QStringLiteral("Ошибка печати."));
+    EXPECT_EQ(calls()[1].title, shell::kPrintTitle);
+}
+
+TEST_F(PrintNote, LongTextIsWrappedToThePageAndBrokenIntoPages)
+{
+    const QString text = longCyrillicText(3000) + QStringLiteral("\r\nПоследняя строка");
+    QPdfWriter writer(dir.filePath(QStringLiteral("layout.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    const auto layout = shell::LayoutForPrinting(writer, text, 10);
+    EXPECT_EQ(layout->defaultFont().pointSize(), 10);
+    // No margins of its own: 20 mm all round.
+    EXPECT_NEAR(writer.pageLayout().margins(QPageLayout::Millimeter).left(), 20, 0.01);
+
+    const QList<QStringList> pages = shell::PrintedPages(*layout);
+    ASSERT_GE(pages.size(), 2);
+    QString joined;
+    int lines = 0;
+    for (const QStringList& page : pages) {
+        EXPECT_FALSE(page.isEmpty());
+        for (const QString& line : page) {
+            joined += line;
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 100);
+    // Every character is on some page, in order; only the line breaks are gone.
+    EXPECT_EQ(joined, QString(text).remove(QStringLiteral("\r\n")));
+    // No line is wider than the page body.
+    const double width = layout->pageSize().width();
+    for (QTextBlock b = layout->begin(); b.isValid(); b = b.next())
+        for (int i = 0; i < b.layout()->lineCount(); ++i)
+            EXPECT_LE(b.layout()->lineAt(i).naturalTextWidth(), width + 0.5);
+
+    ASSERT_TRUE(shell::PrintText(writer, text, 10));
+    EXPECT_EQ(pdfPageCount(dir.filePath(QStringLiteral("layout.pdf"))), int(pages.size()));
+}
+
+TEST_F(PrintNote, QuestionTextIsWrappedAt65)
+{
+    const QString name(70, QLatin1Char('x'));
+    const QString q = shell::PrintQuestionText(12345, name, 10);
+    EXPECT_TRUE(q.startsWith(QStringLiteral("Распечатать текст заметки (12345 симв.)\r\n")));
+    EXPECT_TRUE(q.contains(QLatin1Char('"') + name + QLatin1Char('"')));
+}
+
+} // namespace
