@@ -3,6 +3,7 @@
 #include "shell/appcontext.h"
 #include "shell/settings_mainwindow.h"
 #include "shell/util/filedialog.h"
+#include "shell/util/formlayout.h"
 #include "shell/util/formregistry.h"
 #include "shell/util/textbox.h"
 #include "shell/util/twips.h"
@@ -23,24 +24,6 @@ namespace {
 // The client area, in twips.
 constexpr int kWidth = 6030;
 constexpr int kHeight = 4290;
-
-// The window is laid out in twips for MS Sans Serif 8; fontconfig gives DejaVu Sans for it, which
-// needs its semi-condensed width to fit the same places.
-QFont designFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    f.setStretch(QFont::SemiCondensed);
-    return f;
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
-    w->setGeometry(shellutil::TwipsToPixels(left, tx), shellutil::TwipsToPixels(top, ty),
-                   shellutil::TwipsToPixels(width, tx), shellutil::TwipsToPixels(height, ty));
-}
 
 struct BoxDef
 {
@@ -107,7 +90,7 @@ Frm9::Frm9(AppContext& app)
       m_parts(std::make_shared<Parts>(app, this))
 {
     setObjectName(QStringLiteral("Frm9"));
-    setFont(designFont());
+    setFont(shellutil::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Настройки программы"));
     buildControls();
     setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
@@ -144,7 +127,7 @@ void Frm9::buildControls()
     for (int i = 0; i < int(m_boxes.size()); ++i) {
         auto* box = new QCheckBox(boxes[i].caption, this);
         box->setObjectName(QLatin1String(boxes[i].name));
-        placeTwips(box, 90, boxes[i].top, 5835, 255);
+        shellutil::PlaceTwips(box, 90, boxes[i].top, 5835, 255);
         m_boxes[size_t(i)] = box;
     }
 
@@ -152,35 +135,35 @@ void Frm9::buildControls()
     F3p->setObjectName(QStringLiteral("F3p"));
     F3p->setAccessibleName(QStringLiteral("Пользовательское наименование группы"));
     shellutil::PrepareLineBox(F3p);
-    placeTwips(F3p, 360, 1380, 4305, 285);
+    shellutil::PlaceTwips(F3p, 360, 1380, 4305, 285);
 
     F4p = new QLineEdit(this);
     F4p->setObjectName(QStringLiteral("F4p"));
     F4p->setAccessibleName(QStringLiteral("Файл базы данных"));
     F4p->setAlignment(Qt::AlignRight);
     shellutil::PrepareLineBox(F4p);
-    placeTwips(F4p, 360, 2010, 4305, 285);
+    shellutil::PlaceTwips(F4p, 360, 2010, 4305, 285);
 
     F4k = new QPushButton(QStringLiteral("SelectDB"), this);
     F4k->setObjectName(QStringLiteral("F4k"));
-    placeTwips(F4k, 4710, 2010, 1215, 285);
+    shellutil::PlaceTwips(F4k, 4710, 2010, 1215, 285);
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
-    placeTwips(Line1, 90, 3705, 5865, 60);
+    shellutil::PlaceTwips(Line1, 90, 3705, 5865, 60);
 
     K2 = new QPushButton(QStringLiteral("Восстановить настройки"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    placeTwips(K2, 120, 3840, 2325, 345);
+    shellutil::PlaceTwips(K2, 120, 3840, 2325, 345);
 
     K1 = new QPushButton(QStringLiteral("ПРИМЕНИТЬ"), this);
     K1->setObjectName(QStringLiteral("K1"));
     QFont bold = K1->font();
     bold.setBold(true);
     K1->setFont(bold);
-    placeTwips(K1, 3600, 3840, 2325, 345);
+    shellutil::PlaceTwips(K1, 3600, 3840, 2325, 345);
 
     QCheckBox* F0 = m_boxes[row::Master];
     // The click handlers follow every change of state, by code too, as the original's did.

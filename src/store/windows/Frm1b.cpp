@@ -1,5 +1,6 @@
 #include "store/windows/Frm1b.h"
 
+#include "shell/util/formlayout.h"
 #include "shell/util/textbox.h"
 #include "shell/util/twips.h"
 #include "shell/util/windowops.h"
@@ -23,24 +24,6 @@ constexpr int kHeight = 3825;
 // Colours in the original's 0x00BBGGRR: &H00FF8080& and &H00808080&.
 const QColor kHeadingColour(0x80, 0x80, 0xFF);
 const QColor kRuleColour(0x80, 0x80, 0x80);
-
-// The window is laid out in twips for MS Sans Serif 8; fontconfig gives DejaVu Sans for it, which
-// needs its semi-condensed width to fit the same places.
-QFont designFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    f.setStretch(QFont::SemiCondensed);
-    return f;
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
-    w->setGeometry(shellutil::TwipsToPixels(left, tx), shellutil::TwipsToPixels(top, ty),
-                   shellutil::TwipsToPixels(width, tx), shellutil::TwipsToPixels(height, ty));
-}
 
 QLabel* heading(const QString& text, const char* name, QWidget* parent)
 {
@@ -110,7 +93,7 @@ Frm1b::Frm1b(NoteStore& store, OpenCreateDbPorts ports)
       m_logic(std::make_shared<OpenCreateDbController>(store, *m_view, std::move(ports)))
 {
     setObjectName(QStringLiteral("Frm1b"));
-    setFont(designFont());
+    setFont(shellutil::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Форма открытия/ создания новой БД"));
     buildControls();
     setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
@@ -122,7 +105,7 @@ Frm1b::~Frm1b() = default;
 void Frm1b::buildControls()
 {
     Capt1 = heading(QStringLiteral("Открыть существующую БД:"), "Capt1", this);
-    placeTwips(Capt1, 120, 90, 5805, 345);
+    shellutil::PlaceTwips(Capt1, 120, 90, 5805, 345);
 
     K1 = new QPushButton(QStringLiteral("Указать и открыть БД"), this);
     K1->setObjectName(QStringLiteral("K1"));
@@ -130,11 +113,11 @@ void Frm1b::buildControls()
     bold.setBold(true);
     K1->setFont(bold);
     K1->setDefault(true);
-    placeTwips(K1, 120, 495, 2790, 405);
+    shellutil::PlaceTwips(K1, 120, 495, 2790, 405);
 
     F1 = new QCheckBox(QStringLiteral("Запомнить и открывать по-умолчанию"), this);
     F1->setObjectName(QStringLiteral("F1"));
-    placeTwips(F1, 120, 1005, 5805, 285);
+    shellutil::PlaceTwips(F1, 120, 1005, 5805, 285);
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -147,47 +130,47 @@ void Frm1b::buildControls()
                        shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)), 2);
 
     Capt2 = heading(QStringLiteral("Создать новую БД:"), "Capt2", this);
-    placeTwips(Capt2, 120, 1650, 5805, 345);
+    shellutil::PlaceTwips(Capt2, 120, 1650, 5805, 345);
 
     P2c = new QLabel(QStringLiteral("Путь к БД:"), this);
     P2c->setObjectName(QStringLiteral("P2c"));
     P2c->setTextFormat(Qt::PlainText);
     P2c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeTwips(P2c, 120, 2070, 2790, 285);
+    shellutil::PlaceTwips(P2c, 120, 2070, 2790, 285);
     P2a = new QLineEdit(this);
     P2a->setObjectName(QStringLiteral("P2a"));
     shellutil::PrepareLineBox(P2a);
     P2c->setBuddy(P2a);
-    placeTwips(P2a, 2970, 2040, 2955, 330);
+    shellutil::PlaceTwips(P2a, 2970, 2040, 2955, 330);
 
     P3c = new QLabel(QStringLiteral("Пользовательское название БД:"), this);
     P3c->setObjectName(QStringLiteral("P3c"));
     P3c->setTextFormat(Qt::PlainText);
     P3c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeTwips(P3c, 120, 2460, 2790, 285);
+    shellutil::PlaceTwips(P3c, 120, 2460, 2790, 285);
     P2b = new QLineEdit(this);
     P2b->setObjectName(QStringLiteral("P2b"));
     shellutil::PrepareLineBox(P2b);
     P3c->setBuddy(P2b);
-    placeTwips(P2b, 2970, 2430, 2955, 330);
+    shellutil::PlaceTwips(P2b, 2970, 2430, 2955, 330);
 
     K2 = new QPushButton(QStringLiteral("Создать указанную БД"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    placeTwips(K2, 120, 3405, 2790, 375);
+    shellutil::PlaceTwips(K2, 120, 3405, 2790, 375);
 
     F3 = new QCheckBox(QStringLiteral("Подключить созданную БД"), this);
     F3->setObjectName(QStringLiteral("F3"));
     F3->setChecked(true);
-    placeTwips(F3, 120, 2850, 5805, 255);
+    shellutil::PlaceTwips(F3, 120, 2850, 5805, 255);
 
     F2 = new QCheckBox(QStringLiteral("Запомнить и открывать по-умолчанию"), this);
     F2->setObjectName(QStringLiteral("F2"));
     // Indented under F3, which it depends on.
-    placeTwips(F2, 360, 3105, 5565, 255);
+    shellutil::PlaceTwips(F2, 360, 3105, 5565, 255);
 
     K0 = new QPushButton(QStringLiteral("Закрыть"), this);
     K0->setObjectName(QStringLiteral("K0"));
-    placeTwips(K0, 4725, 3405, 1200, 375);
+    shellutil::PlaceTwips(K0, 4725, 3405, 1200, 375);
 
     connect(K1, &QPushButton::clicked, this, [this] { run(&OpenCreateDbController::onOpen); });
     connect(K2, &QPushButton::clicked, this, [this] { run(&OpenCreateDbController::onCreate); });

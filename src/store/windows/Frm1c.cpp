@@ -1,5 +1,6 @@
 #include "store/windows/Frm1c.h"
 
+#include "shell/util/formlayout.h"
 #include "shell/util/noteedit.h"
 #include "shell/util/textbox.h"
 #include "shell/util/twips.h"
@@ -23,24 +24,6 @@ const QString kConditions =
                    "-> Данные выгружаются из ТЕКУЩЕЙ подключенной БД В УКАЗАННУЮ пользователем;\r\n"
                    "-> Объем выгружаемых заметок регулируется текущими фильтрами программы.\r\n");
 
-// Laid out in twips for MS Sans Serif 8, which fontconfig replaces by DejaVu Sans: its
-// semi-condensed width fits the same places.
-QFont designFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    f.setStretch(QFont::SemiCondensed);
-    return f;
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
-    w->setGeometry(shellutil::TwipsToPixels(left, tx), shellutil::TwipsToPixels(top, ty),
-                   shellutil::TwipsToPixels(width, tx), shellutil::TwipsToPixels(height, ty));
-}
-
 QPointer<Frm1c>& sharedWindow()
 {
     static QPointer<Frm1c> window;
@@ -55,7 +38,7 @@ Frm1c::Frm1c(NoteStore& store, MergePorts ports)
       m_logic(store, *this, std::move(ports))
 {
     setObjectName(QStringLiteral("Frm1c"));
-    setFont(designFont());
+    setFont(shellutil::SecondaryWindowFont());
     setWindowTitle(kMergeTitle);
     buildControls();
     setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
@@ -72,29 +55,29 @@ void Frm1c::buildControls()
     P0->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     P0->setPlainText(shellutil::ToLf(kConditions));
     P0->setAccessibleName(QStringLiteral("Условия выгрузки"));
-    placeTwips(P0, 60, 60, 6435, 1335);
+    shellutil::PlaceTwips(P0, 60, 60, 6435, 1335);
 
     P1c = new QLabel(QStringLiteral("БД, в которую будут выгружены данные:"), this);
     P1c->setObjectName(QStringLiteral("P1c"));
     P1c->setTextFormat(Qt::PlainText);
-    placeTwips(P1c, 60, 1575, 4425, 255);
+    shellutil::PlaceTwips(P1c, 60, 1575, 4425, 255);
 
     P1 = new QLineEdit(this);
     P1->setObjectName(QStringLiteral("P1"));
     shellutil::PrepareLineBox(P1);
     P1c->setBuddy(P1);
-    placeTwips(P1, 60, 1860, 4425, 285);
+    shellutil::PlaceTwips(P1, 60, 1860, 4425, 285);
 
     K1 = new QPushButton(QStringLiteral("Указать БД"), this);
     K1->setObjectName(QStringLiteral("K1"));
-    placeTwips(K1, 4590, 1830, 1905, 345);
+    shellutil::PlaceTwips(K1, 4590, 1830, 1905, 345);
 
     K2 = new QPushButton(QStringLiteral("Выгрузить данные в указанную БД"), this);
     K2->setObjectName(QStringLiteral("K2"));
     QFont bold = K2->font();
     bold.setBold(true);
     K2->setFont(bold);
-    placeTwips(K2, 60, 2325, 6435, 495);
+    shellutil::PlaceTwips(K2, 60, 2325, 6435, 495);
 
     connect(K1, &QPushButton::clicked, this, [this] { m_logic.onChoose(); });
     connect(K2, &QPushButton::clicked, this, [this] { m_logic.onCopy(); });

@@ -1,5 +1,6 @@
 #include "store/windows/Frm3.h"
 
+#include "shell/util/formlayout.h"
 #include "shell/util/textbox.h"
 #include "shell/util/twips.h"
 #include "shell/util/windowops.h"
@@ -16,24 +17,6 @@ namespace {
 // Designed in twips.
 constexpr int kWidth = 4140;
 constexpr int kHeight = 1395;
-
-// Laid out in twips for MS Sans Serif 8, which fontconfig replaces by DejaVu Sans: its
-// semi-condensed width fits the same places.
-QFont designFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    f.setStretch(QFont::SemiCondensed);
-    return f;
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
-    w->setGeometry(shellutil::TwipsToPixels(left, tx), shellutil::TwipsToPixels(top, ty),
-                   shellutil::TwipsToPixels(width, tx), shellutil::TwipsToPixels(height, ty));
-}
 
 QLabel* label(const QString& text, const char* name, QWidget* parent)
 {
@@ -69,7 +52,7 @@ Frm3::Frm3(NoteStore& store, GroupWindowPorts ports)
       m_logic(store, *this, std::move(ports))
 {
     setObjectName(QStringLiteral("Frm3"));
-    setFont(designFont());
+    setFont(shellutil::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Переименовать/ удалить группу"));
     buildControls();
     setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
@@ -81,24 +64,24 @@ Frm3::~Frm3() = default;
 void Frm3::buildControls()
 {
     P1c = label(QStringLiteral("Группа:"), "P1c", this);
-    placeTwips(P1c, 30, 150, 1515, 225);
+    shellutil::PlaceTwips(P1c, 30, 150, 1515, 225);
     P1 = groupBox("P1", this);
     P1c->setBuddy(P1);
-    placeTwips(P1, 1590, 90, 2325, 315);
+    shellutil::PlaceTwips(P1, 1590, 90, 2325, 315);
 
     P2c = label(QStringLiteral("Переименовать в:"), "P2c", this);
-    placeTwips(P2c, 30, 510, 1515, 225);
+    shellutil::PlaceTwips(P2c, 30, 510, 1515, 225);
     P2 = groupBox("P2", this);
     P2c->setBuddy(P2);
-    placeTwips(P2, 1590, 450, 2325, 315);
+    shellutil::PlaceTwips(P2, 1590, 450, 2325, 315);
 
     K2 = new QPushButton(QStringLiteral("Переименовать группу"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    placeTwips(K2, 90, 960, 2175, 315);
+    shellutil::PlaceTwips(K2, 90, 960, 2175, 315);
 
     K1 = new QPushButton(QStringLiteral("Удалить группу"), this);
     K1->setObjectName(QStringLiteral("K1"));
-    placeTwips(K1, 2400, 960, 1515, 315);
+    shellutil::PlaceTwips(K1, 2400, 960, 1515, 315);
 
     connect(K2, &QPushButton::clicked, this, [this] { m_logic.onRename(); });
     connect(K1, &QPushButton::clicked, this, [this] { m_logic.onDelete(); });
