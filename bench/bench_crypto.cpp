@@ -211,6 +211,27 @@ double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The reference's time to encrypt the sample: the floor of both encryption figures.
+double referenceEncrypt()
+{
+    const auto t0 = Clock::now();
+    auto out = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(out.data());
+    return seconds(t0, t1);
+}
+
+// The reference's time to decrypt its own cipher text: the floor of both decryption figures.
+double referenceDecrypt(const std::vector<std::uint8_t>& cipher)
+{
+    std::vector<std::uint8_t> copy = cipher;
+    const auto t0 = Clock::now();
+    auto out = reference::decryptBuffer(kKeyBytes, std::move(copy));
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(out.data());
+    return seconds(t0, t1);
+}
+
 // Runs ours and the reference alternately; our time is the figure, the ratio its counter.
 template <typename Ours, typename Reference> void compare(benchmark::State& state, Ours&& ours, Reference&& ref)
 {
@@ -244,13 +265,7 @@ void BM_EncryptBuffer(benchmark::State& state)
             s.SetIterationTime(seconds(t0, t1));
             return seconds(t0, t1);
         },
-        [&] {
-            const auto t0 = Clock::now();
-            auto out = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(out.data());
-            return seconds(t0, t1);
-        });
+        referenceEncrypt);
 }
 
 void BM_DecryptBuffer(benchmark::State& state)
@@ -272,14 +287,7 @@ void BM_DecryptBuffer(benchmark::State& state)
             s.SetIterationTime(seconds(t0, t1));
             return seconds(t0, t1);
         },
-        [&] {
-            std::vector<std::uint8_t> copy = refCipher;
-            const auto t0 = Clock::now();
-            auto out = reference::decryptBuffer(kKeyBytes, std::move(copy));
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(out.data());
-            return seconds(t0, t1);
-        });
+        [&] { return referenceDecrypt(refCipher); });
 }
 
 // The whole text path: code page, key check characters, framing, CBC and the radix-64 form,
@@ -299,13 +307,7 @@ void BM_EncryptString(benchmark::State& state)
             s.SetIterationTime(seconds(t0, t1));
             return seconds(t0, t1);
         },
-        [&] {
-            const auto t0 = Clock::now();
-            auto out = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(out.data());
-            return seconds(t0, t1);
-        });
+        referenceEncrypt);
 }
 
 void BM_DecryptString(benchmark::State& state)
@@ -327,14 +329,7 @@ void BM_DecryptString(benchmark::State& state)
             s.SetIterationTime(seconds(t0, t1));
             return seconds(t0, t1);
         },
-        [&] {
-            std::vector<std::uint8_t> copy = refCipher;
-            const auto t0 = Clock::now();
-            auto out = reference::decryptBuffer(kKeyBytes, std::move(copy));
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(out.data());
-            return seconds(t0, t1);
-        });
+        [&] { return referenceDecrypt(refCipher); });
 }
 
 BENCHMARK(BM_EncryptBuffer)->UseManualTime()->Unit(benchmark::kMillisecond);

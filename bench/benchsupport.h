@@ -1,0 +1,337 @@
+#pragma once
+
+// What the benchmark programs share: the words and text their notes are made of, the note table
+// filled in one transaction, a host standing in for the shell around the store, and the figures
+// each program keeps and prints beside their floors.
+#include "platform/db/db.h"
+#include "store/notestore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace qvl::bench {
+
+constexpr int kNotes = 100000;
+constexpr int kTextSize = 1000; // about 1 KB of text per note
+constexpr int kGroups = 300;
+
+// Latin and Cyrillic words, mixed as users mix them in notes.
+inline constexpr const char* kMixedWords[] = {
+    "alpha",    "river",  "stone",  "garden", "letter",   "window", "market",  "silver",  "planet", "forest",
+    "number",   "orange", "summer", "winter", "doctor",   "pencil", "castle",  "bridge",  "mirror", "rocket",
+    "река",     "камень", "сад",    "письмо", "окно",     "рынок",  "серебро", "планета", "лес",    "число",
+    "апельсин", "лето",   "зима",   "врач",   "карандаш", "замок",  "мост",    "зеркало", "ракета", "ёлка"};
+
+// Latin and Cyrillic group names, no two differing only in letter case.
+inline QString groupName(int i)
+{
+    return i % 2 ? QStringLiteral("Work %1").arg(i) : QStringLiteral("Группа %1").arg(i);
+}
+
+// Note text of random words from a list, each followed by a space or, one time in ten when a line
+// break is given, by the break. A size counts characters, or UTF-8 bytes with one per separator.
+// Every draw comes from the caller's generator, so a fixed seed gives the same file every run; the
+// order of a word's two draws is part of that file, so each program keeps the order it was made with.
+class TextMaker
+{
+public:
+    enum class Count { Chars, Utf8Bytes };
+    enum class Order { WordFirst, BreakFirst };
+
+    TextMaker(std::mt19937& rng, std::span<const char* const> words, Count count, QString lineBreak = {},
+              Order order = Order::WordFirst)
+        : m_rng(rng), m_words(words), m_count(count), m_lineBreak(std::move(lineBreak)), m_order(order),
+          m_word(0, int(words.size()) - 1)
+    {
+    }
+
+    QString operator()(int size)
+    {
+        QString s;
+        qsizetype bytes = 0;
+        while ((m_count == Count::Chars ? s.size() : bytes) < size) {
+            const bool breakFirst = m_order == Order::BreakFirst;
+            const bool earlyBreak = breakFirst && drawBreak();
+            const QString w = QString::fromUtf8(m_words[std::size_t(m_word(m_rng))]);
+            const bool lineBreak = breakFirst ? earlyBreak : drawBreak();
+            s += w + (lineBreak ? m_lineBreak : QStringLiteral(" "));
+            if (m_count == Count::Utf8Bytes)
+                bytes += w.toUtf8().size() + 1;
+        }
+        return s;
+    }
+
+private:
+    // Without a break no chance is drawn at all, which keeps the generator's sequence as it was.
+    bool drawBreak() { return !m_lineBreak.isEmpty() && m_percent(m_rng) < 10; }
+
+    std::mt19937& m_rng;
+    std::span<const char* const> m_words;
+    Count m_count;
+    QString m_lineBreak;
+    Order m_order;
+    std::uniform_int_distribution<int> m_word;
+    std::uniform_int_distribution<int> m_percent{0, 99};
+};
+
+// The note table and its index, as every note database has them.
+inline const QString kNoteTableSql =
+    QStringLiteral("CREATE TABLE [Data1]([id] INTEGER PRIMARY KEY AUTOINCREMENT, [ProgramLanguage] TEXT, "
+                   "[TitleFunction] TEXT, [TextFunction] TEXT); CREATE INDEX [Index1] ON [Data1]([id])");
+
+struct NoteFields
+{
+    QString group, title, text;
+};
+
+// Adds count notes to the note table in one transaction, note i from next(i).
+template <typename Next> void insertNotes(db::Db& file, int count, Next next)
+{
+    db::Transaction t(file);
+    db::Stmt insert(file, QStringLiteral("INSERT INTO [Data1]([ProgramLanguage],[TitleFunction],[TextFunction]) "
+                                         "VALUES(?1,?2,?3)"));
+    for (int i = 0; i < count; ++i) {
+        const NoteFields note = next(i);
+        insert.bind(1, note.group).bind(2, note.title).bind(3, note.text);
+        insert.step();
+        insert.reset();
+    }
+    insert.finalize();
+    t.commit();
+}
+
+// The data a program measures on: built on first use, outside every timed loop, and kept for the run.
+template <typename Data, void (*build)(Data&)> Data& builtOnce()
+{
+    static Data d;
+    static const bool built = (build(d), true);
+    (void)built;
+    return d;
+}
+
+// ---- a host that takes what the store gives ---------------------------------------------------------
+
+enum class OnMessage {
+    AnswerOk,         // keep the text, answer OK
+    ConfirmQuestions, // keep the text, answer Yes to every yes/no question
+    Abort,            // stop: a message during the run means the figures are not what they claim
+};
+
+struct Messages : store::IMessages
+{
+    explicit Messages(OnMessage on = OnMessage::AnswerOk) : on(on) {}
+
+    store::MsgResult message(const QString& text, const QString&, store::MsgIcon, store::MsgButtons buttons,
+                             store::MsgDefault) override
+    {
+        if (on == OnMessage::Abort) {
+            std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+            std::abort();
+        }
+        last = text;
+        return on == OnMessage::ConfirmQuestions && buttons == store::MsgButtons::YesNo ? store::MsgResult::Yes
+                                                                                        : store::MsgResult::Ok;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString& initial,
+                                    std::optional<QPoint>) override
+    {
+        return initial;
+    }
+
+    OnMessage on;
+    QString last;
+};
+
+// The main window as the store sees it: keeps the filter it is set to and the lists it is given.
+struct Window : store::IMainWindow
+{
+    QString groupText() const override { return {}; }
+    void setGroupText(const QString&) override {}
+    store::TextSelection groupSelection() const override { return {}; }
+    void setGroupSelection(int, int) override {}
+    void setGroupItems(const QStringList& groups) override { groupItems = groups; }
+    void setGroupChanged(bool) override {}
+    QString filterText() const override { return filter; }
+    void clearList() override { titles.clear(); }
+    void setListItems(const QStringList& t) override { titles = t; }
+    int listSelectedRow() const override { return -1; }
+    QString titleText() const override { return {}; }
+    void setTitleText(const QString&) override {}
+    QString noteText() const override { return {}; }
+    void setNoteText(const QString&) override {}
+    void setEditorsChanged(bool) override {}
+    QString currentNoteId() const override { return QStringLiteral("-1"); }
+    void setCurrentNoteId(const QString&) override {}
+    void repaint() override {}
+    void setDatabaseMenusEnabled(bool) override {}
+    void setEditControlsEnabled(bool) override {}
+    void updateStatusLine() override {}
+    void resetRecentRandomPicks() override {}
+
+    QString filter;
+    QStringList titles;
+    QStringList groupItems;
+};
+
+// The wait pop-up: loaded, with this caption base, only when given one.
+struct Popup : store::IProgressPopup
+{
+    explicit Popup(std::optional<QString> base = std::nullopt) : base(std::move(base)) {}
+    std::optional<QString> find() override { return base; }
+    void showAndRepaint() override {}
+    void setCaption(const QString&) override {}
+
+    std::optional<QString> base;
+};
+
+// A fixed clock; the program's folder and version only where the shell's start-up looks for them.
+struct Services : store::IShellServices
+{
+    explicit Services(QString folder = {}, QString version = {})
+        : folder(std::move(folder)), version(std::move(version))
+    {
+    }
+    QDateTime now() const override { return QDateTime(QDate(2013, 11, 3), QTime(14, 5, 9)); }
+    QString programFolder() const override { return folder; }
+    QString programBaseName() const override { return QStringLiteral("quorvel"); }
+    QString programFilePath(const QString& extension) const override
+    {
+        return folder.isEmpty() ? QString() : folder + QStringLiteral("/quorvel.") + extension;
+    }
+    QString programVersion() const override { return version; }
+    QString commandLine() const override { return {}; }
+    QString iniDbPath() const override { return {}; }
+    void setIniDbPath(const QString&) override {}
+
+    QString folder;
+    QString version;
+};
+
+struct Account : store::IAccount
+{
+    QString userName() const override { return QStringLiteral("u"); }
+    QString hostName() const override { return QStringLiteral("h"); }
+};
+
+// A note store with its schema names set, on ports that take what it gives. The ports are plain
+// fields: a program sets what it needs on them before the store's first call.
+struct Host
+{
+    Host() { store::InitSchemaNames(store.state().schema); }
+
+    Messages messages;
+    Window window;
+    Popup popup;
+    Services services;
+    Account account;
+    store::NoteStore store{messages, window, popup, services, account};
+};
+
+// A new note database without notes, made as the program makes one.
+inline void createNoteFile(const QString& path, const QString& title)
+{
+    Host host;
+    if (!host.store.createNoteDatabase(path, title))
+        std::abort();
+}
+
+// ---- the figures -------------------------------------------------------------------------------------
+
+struct Figure
+{
+    double seconds = 0; // mean per run
+    qint64 rows = 0;    // what the last run gave
+};
+
+inline std::map<std::string, Figure> g_figures; // by benchmark
+
+// Times run() once per iteration, with prepare() before it outside the clock, and keeps the mean
+// time and the rows run() gives under name. The clock runs from the first iteration, so the data
+// must be built before.
+template <typename Prepare, typename Run>
+void timed(benchmark::State& state, const std::string& name, Prepare prepare, Run run)
+{
+    double total = 0;
+    int runs = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        rows = run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    g_figures[name] = {total / runs, rows};
+    state.counters["rows"] = double(rows);
+}
+
+template <typename Run> void timed(benchmark::State& state, const std::string& name, Run run)
+{
+    timed(
+        state, name, [] {}, run);
+}
+
+// Prints a figure beside its floor when both ran; false when one did not.
+inline bool printRatio(const std::string& name, const std::string& floor, const std::string& floorLabel)
+{
+    const auto figure = g_figures.find(name);
+    const auto base = g_figures.find(floor);
+    if (figure == g_figures.end() || base == g_figures.end())
+        return false;
+    std::printf("%s: %.1f ms, %s %.1f ms, ratio %.2f\n", name.c_str(), figure->second.seconds * 1000,
+                floorLabel.c_str(), base->second.seconds * 1000, figure->second.seconds / base->second.seconds);
+    return true;
+}
+
+struct RatioPair
+{
+    const char* name;
+    const char* floor;
+    const char* floorLabel = nullptr; // the floor's name when not given
+};
+
+// Prints every figure that ran beside its floor; 1 when one gave other rows than its floor.
+inline int printRatios(std::initializer_list<RatioPair> pairs)
+{
+    int status = 0;
+    for (const RatioPair& p : pairs) {
+        if (!printRatio(p.name, p.floor, p.floorLabel ? p.floorLabel : p.floor))
+            continue;
+        const qint64 rows = g_figures[p.name].rows;
+        const qint64 floorRows = g_figures[p.floor].rows;
+        if (rows != floorRows) {
+            std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(rows),
+                        static_cast<long long>(floorRows));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// Runs the benchmarks the command line selects; false when it has arguments none of them takes.
+inline bool runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
+} // namespace qvl::bench
