@@ -2,6 +2,7 @@
 #include "shell/core/pathutil.h"
 #include "store/description.h"
 #include "store/notestore.h"
+#include "store/storefile.h"
 
 #include <optional>
 #include <vector>
@@ -99,16 +100,7 @@ int NoteStore::removeDuplicateNotes(const QString& path)
 
     qint64 deleted = 0;
     try {
-        db::Transaction transaction(*file);
-        db::Stmt remove(*file, QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id()));
-        for (const qint64 id : ids) {
-            remove.bind(1, id);
-            remove.step();
-            deleted += file->changes();
-            remove.reset();
-        }
-        remove.finalize();
-        transaction.commit();
+        deleted = detail::deleteNotesById(*file, schema, ids);
     } catch (const db::StoreError&) {
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "store/description.h"
 #include "store/notestore.h"
+#include "store/storefile.h"
 
 #include <optional>
 #include <vector>
@@ -78,16 +79,7 @@ bool NoteStore::deleteGroup(const QString& group)
     // Exactly the notes the question counted, all or none.
     qint64 deleted = 0;
     try {
-        db::Transaction transaction(*file);
-        db::Stmt remove(*file, QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id()));
-        for (const qint64 id : ids) {
-            remove.bind(1, id);
-            remove.step();
-            deleted += file->changes();
-            remove.reset();
-        }
-        remove.finalize();
-        transaction.commit();
+        deleted = detail::deleteNotesById(*file, schema, ids);
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), title, MsgIcon::Exclamation);
         return false;

@@ -26,4 +26,20 @@ db::Db openForReading(const QString& path)
     return db::Db::openReadOnly(path);
 }
 
+qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids)
+{
+    qint64 deleted = 0;
+    db::Transaction transaction(file);
+    db::Stmt remove(file, QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id()));
+    for (const qint64 id : ids) {
+        remove.bind(1, id);
+        remove.step();
+        deleted += file.changes();
+        remove.reset();
+    }
+    remove.finalize();
+    transaction.commit();
+    return deleted;
+}
+
 } // namespace qvl::store::detail

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "store/schema.h"
 
 #include <QString>
 
-// Opening the note file for the store's operations.
+#include <vector>
+
+// Opening the note file for the store's operations, and the writes several of them share.
 namespace qvl::store::detail {
 
 // A write interrupted by a crash leaves a journal beside the file: a hot one, which a read-only
@@ -16,5 +19,9 @@ void restoreAfterCrash(const QString& path);
 
 // A read-only connection, after restoreAfterCrash.
 db::Db openForReading(const QString& path);
+
+// Deletes the notes with these ids in one transaction, all or none; returns how many went.
+// Throws db::StoreError on failure, with nothing deleted.
+qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids);
 
 } // namespace qvl::store::detail
