@@ -373,6 +373,17 @@ void PrepareLineBox(QWidget* box)
     TrackDataChanged(box);
 }
 
+QComboBox* NewGroupBox(const QString& objectName, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    PrepareLineBox(box);
+    return box;
+}
+
 QStringList ControlSelection::toTriple() const
 {
     if (!valid)

@@ -8,6 +8,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QTextDocument;
+class QComboBox;
 class QWidget;
 
 // Text box operations in the program's coordinates. Note texts and all text logic keep CR LF;
@@ -69,6 +70,10 @@ void SetDataChanged(QWidget* box, bool changed);
 // Gets a line edit (or an editable combo box) ready for note data: QLineEdit cuts text beyond its
 // maxLength (32767), which would cut a long title that is then saved. Also tracks DataChanged.
 void PrepareLineBox(QWidget* box);
+
+// A new editable combo box for a group name: typing neither adds items nor completes the text
+// into another group (which could change its letter case); prepared as PrepareLineBox does.
+QComboBox* NewGroupBox(const QString& objectName, QWidget* parent);
 
 // The selection of a text or combo box: its text (CR LF), start and length.
 struct ControlSelection

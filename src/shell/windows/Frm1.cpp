@@ -158,13 +158,7 @@ void Frm1::buildControls()
     P1c = new QLabel(QStringLiteral("Группа:"), central);
     P1c->setObjectName(QStringLiteral("P1c"));
     P1c->setToolTip(QStringLiteral("Для подсказки- кликните мышкой"));
-    P1 = new QComboBox(central);
-    P1->setObjectName(QStringLiteral("P1"));
-    P1->setEditable(true);
-    // Qt's defaults would add typed groups as items and complete typed text into other groups.
-    P1->setInsertPolicy(QComboBox::NoInsert);
-    P1->setCompleter(nullptr);
-    shellutil::PrepareLineBox(P1);
+    P1 = shellutil::NewGroupBox(QStringLiteral("P1"), central);
     P1c->setBuddy(P1);
 
     P2c = new QLabel(QStringLiteral("Фильтр (для заголовка и текста):"), central);

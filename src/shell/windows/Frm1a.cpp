@@ -89,12 +89,7 @@ Frm1a::Frm1a(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
 
     P1c = new QLabel(QStringLiteral("Группа:"), client);
     P1c->setObjectName(QStringLiteral("P1c"));
-    P1 = new QComboBox(client);
-    P1->setObjectName(QStringLiteral("P1"));
-    P1->setEditable(true);
-    P1->setInsertPolicy(QComboBox::NoInsert);
-    P1->setCompleter(nullptr);
-    shellutil::PrepareLineBox(P1);
+    P1 = shellutil::NewGroupBox(QStringLiteral("P1"), client);
     P1c->setBuddy(P1);
 
     P3c = new QLabel(QStringLiteral("Заголовок:"), client);

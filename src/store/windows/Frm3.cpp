@@ -29,14 +29,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
 
 QComboBox* groupBox(const char* name, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    // A plain box: typing neither adds items nor completes to a group in another letter case.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);
-    shellutil::PrepareLineBox(box);
-    return box;
+    return shellutil::NewGroupBox(QLatin1String(name), parent);
 }
 
 QPointer<Frm3>& sharedWindow()
