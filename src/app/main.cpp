@@ -1,6 +1,6 @@
 #include "shell/appcontext.h"
-#include "shell/util/keystate.h"
 #include "shell/windows/Frm1.h"
+#include "ui/keystate.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    qvl::shellutil::InstallKeyStateFilter();
+    qvl::ui::InstallKeyStateFilter();
 
     qvl::shell::AppContext context;
     QObject::connect(&context, &qvl::shell::AppContext::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -4,21 +4,21 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/profile.h"
 #include "platform/sys/program.h"
-#include "shell/core/pathutil.h"
-#include "shell/core/textutil.h"
 #include "shell/settings_mainwindow.h"
-#include "shell/util/filedialog.h"
-#include "shell/util/form.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/shellmessages.h"
-#include "shell/util/textbox.h"
-#include "shell/util/viewers.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
 #include "store/windows/Frm1b.h"
+#include "store/windows/storeui.h"
 #include "tools/processingstate.h"
+#include "ui/core/pathutil.h"
+#include "ui/core/textutil.h"
+#include "ui/filedialog.h"
+#include "ui/form.h"
+#include "ui/formregistry.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/viewers.h"
+#include "ui/windowops.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -139,10 +139,10 @@ public:
 
     void showTextViewer(const QString& caption, const QString& text) override
     {
-        auto* viewer = new shellutil::Frm2; // owns itself; unloading deletes it
+        auto* viewer = new ui::Frm2; // owns itself; unloading deletes it
         viewer->load();
-        shellutil::SetCaption(viewer, caption);
-        shellutil::PlaceFormOverOwner(viewer, shellutil::FindForm(QStringLiteral("Frm1")), false);
+        ui::SetCaption(viewer, caption);
+        ui::PlaceFormOverOwner(viewer, ui::FindForm(QStringLiteral("Frm1")), false);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         viewer->show();
         // Not through SetLargeText: a report is shown whether or not a database is connected.
@@ -165,9 +165,9 @@ public:
 AppContext::AppContext(Ports ports) : m_ports(std::move(ports)), m_mainProxy(std::make_unique<MainWindowProxy>())
 {
     if (!m_ports.messages)
-        m_ports.messages = std::make_unique<shellutil::ShellMessages>();
+        m_ports.messages = std::make_unique<store::StoreMessages>();
     if (!m_ports.popup)
-        m_ports.popup = std::make_unique<shellutil::ShellProgressPopup>();
+        m_ports.popup = std::make_unique<store::StoreProgressPopup>();
     if (!m_ports.services)
         m_ports.services = std::make_unique<ShellServices>(m_shell);
     if (!m_ports.account)
@@ -176,12 +176,12 @@ AppContext::AppContext(Ports ports) : m_ports(std::move(ports)), m_mainProxy(std
                                                  *m_ports.account);
     m_settings.InitSettingKeys();
 
-    shellutil::SetMainWindowHooks({
+    ui::SetMainWindowHooks({
         [this] { return m_frm1 && m_frm1->alwaysOnTop(); },
         [this] { return m_frm1 ? m_frm1->backColor() : QColor(); },
     });
-    shellutil::SetLastFormUnloadedHandler([this] { emit finished(); });
-    shellutil::SetConnectedSource([this] { return m_store->state().isConnected; });
+    ui::SetLastFormUnloadedHandler([this] { emit finished(); });
+    ui::SetConnectedSource([this] { return m_store->state().isConnected; });
 
     // The text-processing list lives in the tools' state between runs of its window.
     m_settingsHooks.parseProcessingState = [this](const QString& value) {
@@ -196,9 +196,9 @@ AppContext::AppContext(Ports ports) : m_ports(std::move(ports)), m_mainProxy(std
 
 AppContext::~AppContext()
 {
-    shellutil::SetMainWindowHooks({});
-    shellutil::SetLastFormUnloadedHandler({});
-    shellutil::SetConnectedSource({});
+    ui::SetMainWindowHooks({});
+    ui::SetLastFormUnloadedHandler({});
+    ui::SetConnectedSource({});
 }
 
 QString AppContext::settingValue(int row) const
@@ -248,23 +248,23 @@ void AppContext::StartApplication()
     m_store->buildPcUserStamp();
     QCoreApplication::processEvents();
 
-    QPointer<shellutil::Frm0_PopUp> popup = new shellutil::Frm0_PopUp;
+    QPointer<ui::Frm0_PopUp> popup = new ui::Frm0_PopUp;
     popup->load();
 
-    shellutil::ClipMainWindowToWorkArea(true);
+    ui::ClipMainWindowToWorkArea(true);
     m_store->disconnectDatabase(false);
     m_store->resolveStartupDatabasePath();
     store::InitSchemaNames(m_store->state().schema);
     store::ResetResultTable(m_store->state().resultTable, m_store->state().schema);
 
-    if (shellcore::PathExists(m_store->state().connectedDbPath)) {
+    if (ui::core::PathExists(m_store->state().connectedDbPath)) {
         if (popup)
-            popup->setWindowTitle(shellutil::PopUpConnectingCaption(popup->tag()));
+            popup->setWindowTitle(ui::PopUpConnectingCaption(popup->tag()));
         QString path;
         m_store->connectDatabase(path, false);
         m_store->searchNotes(false);
     }
-    shellutil::UnloadAndReleaseForm(popup);
+    ui::UnloadAndReleaseForm(popup);
 
     m_shell.bStartupDone = true;
     m_frm1->show();
@@ -284,14 +284,14 @@ void AppContext::shutdown()
     if (m_shuttingDown)
         return;
     m_shuttingDown = true;
-    if (QWidget* frm5 = shellutil::FindForm(QStringLiteral("Frm5")))
-        shellutil::UnloadForm(frm5);
+    if (QWidget* frm5 = ui::FindForm(QStringLiteral("Frm5")))
+        ui::UnloadForm(frm5);
     UnloadAllForms();
 }
 
 void AppContext::UnloadAllForms()
 {
-    shellutil::UnloadAllForms([this] { saveSettingsAtExit(); });
+    ui::UnloadAllForms([this] { saveSettingsAtExit(); });
 }
 
 void AppContext::saveSettingsAtExit()
@@ -305,7 +305,7 @@ void AppContext::openCreateDatabaseWindow()
 {
     store::OpenCreateDbPorts ports;
     ports.chooseDatabaseFile = [this](const QString& start, const QString& title) {
-        return shellutil::ChooseDatabaseFile(start, title, m_ports.services->programFolder());
+        return ui::ChooseDatabaseFile(start, title, m_ports.services->programFolder());
     };
     ports.rememberDefaultDatabase = [this](const QString& path) {
         SettingsContext ctx = settingsContext();

@@ -1,12 +1,12 @@
 #include "shell/help.h"
 
 #include "shell/appcontext.h"
-#include "shell/core/textutil.h"
 #include "shell/recorder.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
-#include "shell/util/viewers.h"
 #include "shell/windows/Frm1.h"
+#include "ui/core/textutil.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/viewers.h"
 
 #include <QLabel>
 
@@ -14,7 +14,7 @@ namespace qvl::shell {
 
 namespace {
 
-using shellcore::AppendTextLine;
+using ui::core::AppendTextLine;
 
 const QString kCipherVersion = QStringLiteral("1.0.4 от 28.09.2013");
 
@@ -37,12 +37,12 @@ QString example(const QString& caption, const QString& command)
 // A new help window with the caption and the text; every call opens another one.
 void showHelpWindow(const QString& caption, const QStringList& lines, bool locked = false)
 {
-    auto* window = new shellutil::Frm2a;
+    auto* window = new ui::Frm2a;
     window->setWindowTitle(caption);
     window->load();
     // The help must show without a database too, so the text is set directly, not through
     // SetLargeText.
-    window->textBox()->setPlainText(shellutil::ToLf(lines.join(QStringLiteral("\r\n"))));
+    window->textBox()->setPlainText(ui::ToLf(lines.join(QStringLiteral("\r\n"))));
     window->textBox()->setReadOnly(locked);
     window->show();
 }

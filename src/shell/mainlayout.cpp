@@ -8,18 +8,18 @@ namespace {
 void setWidth(TwipRect& r, double w)
 {
     if (w >= 0)
-        r.width = shellutil::RoundHalfEven(w);
+        r.width = ui::RoundHalfEven(w);
 }
 
 void setHeight(TwipRect& r, double h)
 {
     if (h >= 0)
-        r.height = shellutil::RoundHalfEven(h);
+        r.height = ui::RoundHalfEven(h);
 }
 
 void setLeft(TwipRect& r, double x)
 {
-    r.left = shellutil::RoundHalfEven(x);
+    r.left = ui::RoundHalfEven(x);
 }
 
 } // namespace

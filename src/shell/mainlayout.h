@@ -1,12 +1,12 @@
 #pragma once
 
-#include "shell/util/twips.h"
+#include "ui/twips.h"
 
 // The main window's layout, in twips. The arithmetic is kept apart from the widgets: the window
 // keeps its controls' rectangles in twips and converts them only when it places the widgets.
 namespace qvl::shell {
 
-using shellutil::TwipRect;
+using ui::TwipRect;
 
 // The rectangle of every control that takes part in the layout (the controls' own properties).
 struct MainLayout

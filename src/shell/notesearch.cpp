@@ -1,9 +1,9 @@
 #include "shell/notesearch.h"
 
 #include "shell/shellstate.h"
-#include "shell/util/keystate.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
+#include "ui/keystate.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
 
 #include <QWidget>
 
@@ -32,7 +32,7 @@ std::optional<QString> AskSearchText(NoteSearchHost& host, const QString& preset
     const QString proposed = preset.isEmpty() ? host.shell.sLastSearchText : preset;
     std::optional<QPoint> at;
     if (host.window) {
-        const shellutil::TwipRect outer = shellutil::OuterRectTwips(host.window);
+        const ui::TwipRect outer = ui::OuterRectTwips(host.window);
         at = QPoint(outer.left, outer.top);
     }
     const std::optional<QString> answer = host.messages.inputBox(
@@ -47,7 +47,7 @@ std::optional<QString> AskSearchText(NoteSearchHost& host, const QString& preset
 void FindNextInNote(NoteSearchHost& host, bool askIfNone)
 {
     QString s = host.shell.sLastSearchText;
-    const QString body = shellutil::GetText(host.noteBox);
+    const QString body = ui::GetText(host.noteBox);
     if (body.isEmpty()) {
         if (s.isEmpty())
             host.messages.message(QStringLiteral("Поиск не возможен!\r\n(негде искать)"), kErrorTitle);
@@ -65,20 +65,20 @@ void FindNextInNote(NoteSearchHost& host, bool askIfNone)
         }
         s = *asked;
     }
-    const int p = FindNextMatch(body, s, shellutil::GetSelStart(host.noteBox));
+    const int p = FindNextMatch(body, s, ui::GetSelStart(host.noteBox));
     if (p < 0) {
         host.messages.message(QStringLiteral("Текст \"") + s + QStringLiteral("\" не найден!"),
                               QStringLiteral("Поиск текста"));
         return;
     }
-    shellutil::SelectRange(host.noteBox, p, int(s.size()));
+    ui::SelectRange(host.noteBox, p, int(s.size()));
     if (host.noteBox)
         host.noteBox->setFocus(Qt::OtherFocusReason);
 }
 
 void HandleCtrlShiftF(NoteSearchHost& host)
 {
-    using namespace shellutil;
+    using namespace ui;
     if (!(IsKeyDown(vk::Control) && IsKeyDown(vk::Shift) && IsKeyDown(vk::F)))
         return;
     const std::optional<QString> t = AskSearchText(host, QString());

@@ -1,9 +1,9 @@
 #include "shell/print.h"
 
-#include "shell/core/textutil.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
+#include "ui/core/textutil.h"
+#include "ui/msgbox.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -56,7 +56,7 @@ QString PrintQuestionText(qsizetype length, const QString& deviceName, int fontS
                          QStringLiteral(" симв.)\r\nна принтер: \"") + deviceName +
                          QStringLiteral("\"\r\nс размером шрифта \"") + QString::number(fontSize) +
                          QStringLiteral("\"?");
-    return shellcore::WordWrapText(text, 65);
+    return ui::core::WordWrapText(text, 65);
 }
 
 std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, const QString& text, int pointSize)
@@ -72,7 +72,7 @@ std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, cons
     font.setPointSize(std::max(1, pointSize));
     doc->setDefaultFont(font);
     doc->setDocumentMargin(0);
-    doc->setPlainText(shellutil::ToLf(text));
+    doc->setPlainText(ui::ToLf(text));
     doc->setPageSize(bodyRect(device).size());
     return doc;
 }
@@ -120,32 +120,32 @@ bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize)
 
 void PrintCurrentNote(QWidget* noteBox)
 {
-    QString text = shellutil::GetSelText(noteBox);
+    QString text = ui::GetSelText(noteBox);
     if (text.isEmpty())
-        text = shellutil::GetText(noteBox);
+        text = ui::GetText(noteBox);
     if (text.isEmpty()) {
-        shellutil::MsgBox(QStringLiteral("Ошибка (не найден текст заметки)."), shellutil::msg::OkOnly, kPrintTitle);
+        ui::MsgBox(QStringLiteral("Ошибка (не найден текст заметки)."), ui::msg::OkOnly, kPrintTitle);
         return;
     }
 
     const QFont font = noteBox->font();
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-    const int size = shellutil::RoundHalfEven(points);
+    const int size = ui::RoundHalfEven(points);
 
     PrinterChoice choice = printerSource() ? printerSource()() : DefaultPrinter();
     if (!choice.printer) {
-        shellutil::MsgBox(QStringLiteral("Ошибка (принтер не найден)."), shellutil::msg::OkOnly, kPrintTitle);
+        ui::MsgBox(QStringLiteral("Ошибка (принтер не найден)."), ui::msg::OkOnly, kPrintTitle);
         return;
     }
 
-    const int answer = shellutil::MsgBox(PrintQuestionText(text.size(), choice.deviceName, size),
-                                         shellutil::msg::YesNo | shellutil::msg::Question, kPrintTitle);
-    if (answer != shellutil::msg::Yes) {
-        shellutil::MsgBox(QStringLiteral("Печать отменена"), shellutil::msg::OkOnly, QString());
+    const int answer = ui::MsgBox(PrintQuestionText(text.size(), choice.deviceName, size),
+                                  ui::msg::YesNo | ui::msg::Question, kPrintTitle);
+    if (answer != ui::msg::Yes) {
+        ui::MsgBox(QStringLiteral("Печать отменена"), ui::msg::OkOnly, QString());
         return;
     }
     if (!PrintText(*choice.printer, text, size))
-        shellutil::MsgBox(QStringLiteral("Ошибка печати."), shellutil::msg::OkOnly, kPrintTitle);
+        ui::MsgBox(QStringLiteral("Ошибка печати."), ui::msg::OkOnly, kPrintTitle);
 }
 
 } // namespace qvl::shell

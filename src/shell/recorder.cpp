@@ -1,12 +1,12 @@
 #include "shell/recorder.h"
 
 #include "shell/appcontext.h"
-#include "shell/core/textutil.h"
 #include "shell/settings.h"
-#include "shell/util/keystate.h"
-#include "shell/util/msgbox.h"
 #include "shell/windows/Frm1.h"
 #include "shell/windows/menutree.h"
+#include "ui/core/textutil.h"
+#include "ui/keystate.h"
+#include "ui/msgbox.h"
 
 #include <QAction>
 
@@ -39,15 +39,15 @@ bool CommandKeyDown(int virtualKey)
 {
     if (const auto& fn = keyStateOverride())
         return fn(virtualKey);
-    return shellutil::IsKeyDown(virtualKey);
+    return ui::IsKeyDown(virtualKey);
 }
 
 int CountHeldKeys()
 {
-    int count = CommandKeyDown(shellutil::vk::Insert) ? 1 : 0;
+    int count = CommandKeyDown(ui::vk::Insert) ? 1 : 0;
     for (int key = 'A'; key <= 'Z'; ++key)
         count += CommandKeyDown(key) ? 1 : 0;
-    for (int key = shellutil::vk::F1; key <= shellutil::vk::F12; ++key)
+    for (int key = ui::vk::F1; key <= ui::vk::F12; ++key)
         count += CommandKeyDown(key) ? 1 : 0;
     return count;
 }
@@ -66,7 +66,7 @@ QString MenuItemOfHandler(const QString& handlerName)
 bool RememberMyCommand(AppContext& app, const QString& handlerName)
 {
     // A shortcut with Ctrl has its letter or function key down, so it runs instead of recording.
-    if (!CommandKeyDown(shellutil::vk::Control))
+    if (!CommandKeyDown(ui::vk::Control))
         return false;
     if (!ShouldRecordCommand(true, CountHeldKeys(), app.settingValue(row::Master), app.settingValue(row::MyCommand)))
         return false;
@@ -74,8 +74,7 @@ bool RememberMyCommand(AppContext& app, const QString& handlerName)
     app.settings().value[row::MyCommandValue] = handlerName;
     if (Frm1* frm1 = app.mainWindow())
         MarkMyCommandMenu(*frm1, handlerName);
-    shellutil::MsgBox(QStringLiteral("Запомнил!"), shellutil::msg::Information,
-                      QStringLiteral("Кнопка \"Моя команда\""));
+    ui::MsgBox(QStringLiteral("Запомнил!"), ui::msg::Information, QStringLiteral("Кнопка \"Моя команда\""));
     return true;
 }
 
@@ -153,7 +152,7 @@ QString MyCommandHelpText(const QString& path)
                 QStringLiteral("\".");
     else
         text += QStringLiteral("В настоящий момент команда для этой кнопки не определена.");
-    return shellcore::WordWrapText(text, 65);
+    return ui::core::WordWrapText(text, 65);
 }
 
 } // namespace qvl::shell

@@ -2,8 +2,8 @@
 
 #include "platform/sys/profile.h"
 #include "platform/sys/program.h"
-#include "shell/core/pathutil.h"
-#include "shell/core/textutil.h"
+#include "ui/core/pathutil.h"
+#include "ui/core/textutil.h"
 
 #include <QDir>
 
@@ -27,15 +27,15 @@ std::optional<double> twipsValue(const QString& text)
 
 int wholeTwips(double v)
 {
-    return shellutil::RoundHalfEven(v);
+    return ui::RoundHalfEven(v);
 }
 
 } // namespace
 
 QString ResolveIniPath(const QString& defaultIniPath, const QString& commandLine)
 {
-    const QString path = shellcore::FilterPathChars(shellcore::TrimBlanks(commandLine));
-    if (!path.isEmpty() && path.endsWith(QLatin1String(".ini"), Qt::CaseSensitive) && shellcore::PathExists(path))
+    const QString path = ui::core::FilterPathChars(ui::core::TrimBlanks(commandLine));
+    if (!path.isEmpty() && path.endsWith(QLatin1String(".ini"), Qt::CaseSensitive) && ui::core::PathExists(path))
         return path;
     return defaultIniPath;
 }
@@ -128,7 +128,7 @@ void RestoreSettingsAtStart(SettingsContext& ctx, ISettingsMainWindow& window)
     if (applies(raw1)) {
         // A size of 0 or less would make the window unusable; one at or above the screen's is not
         // applied either.
-        const shellutil::TwipRect r = window.outerRect();
+        const ui::TwipRect r = window.outerRect();
         int width = r.width;
         int height = r.height;
         const auto h = twipsValue(t.value[row::Height]);
@@ -232,7 +232,7 @@ void SaveSettingsAtExit(SettingsContext& ctx, ISettingsMainWindow* window)
 
     SettingsWriter out(ctx.shell.sIniFilePath, ctx.messages);
     const bool minimized = window->isMinimized();
-    const shellutil::TwipRect r = window->outerRect();
+    const ui::TwipRect r = window->outerRect();
     if (t.value[row::WindowSize] == kTrue && !minimized) {
         if (r.height > 0)
             out.write(t.key[row::Height], QString::number(r.height));

@@ -2,8 +2,8 @@
 
 #include "shell/settingstable.h"
 #include "shell/shellstate.h"
-#include "shell/util/twips.h"
 #include "store/ports.h"
+#include "ui/twips.h"
 
 #include <QString>
 
@@ -63,7 +63,7 @@ public:
     virtual bool isLoaded() const = 0;
     // The whole screen (not the work area).
     virtual QSize screenSizeTwips() const = 0;
-    virtual shellutil::TwipRect outerRect() const = 0;
+    virtual ui::TwipRect outerRect() const = 0;
     virtual void setOuterSize(int width, int height) = 0;
     virtual void moveTo(int left, int top) = 0;
     virtual void centre() = 0;

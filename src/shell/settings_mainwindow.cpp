@@ -1,8 +1,8 @@
 #include "shell/settings_mainwindow.h"
 
 #include "shell/recorder.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,37 +20,37 @@ bool Frm1SettingsWindow::isLoaded() const
 
 QSize Frm1SettingsWindow::screenSizeTwips() const
 {
-    const QScreen* screen = shellutil::ScreenOf(m_frm1);
+    const QScreen* screen = ui::ScreenOf(m_frm1);
     if (!screen)
         return {};
     const QSize px = screen->geometry().size();
-    return {shellutil::PixelsToTwips(px.width(), shellutil::TwipsPerPixelX(m_frm1)),
-            shellutil::PixelsToTwips(px.height(), shellutil::TwipsPerPixelY(m_frm1))};
+    return {ui::PixelsToTwips(px.width(), ui::TwipsPerPixelX(m_frm1)),
+            ui::PixelsToTwips(px.height(), ui::TwipsPerPixelY(m_frm1))};
 }
 
-shellutil::TwipRect Frm1SettingsWindow::outerRect() const
+ui::TwipRect Frm1SettingsWindow::outerRect() const
 {
-    return shellutil::OuterRectTwips(m_frm1);
+    return ui::OuterRectTwips(m_frm1);
 }
 
 void Frm1SettingsWindow::setOuterSize(int width, int height)
 {
     if (!m_frm1)
         return;
-    shellutil::TwipRect r = shellutil::OuterRectTwips(m_frm1);
+    ui::TwipRect r = ui::OuterRectTwips(m_frm1);
     r.width = width;
     r.height = height;
-    shellutil::SetOuterRectTwips(m_frm1, r);
+    ui::SetOuterRectTwips(m_frm1, r);
 }
 
 void Frm1SettingsWindow::moveTo(int left, int top)
 {
-    shellutil::MoveOuterTwips(m_frm1, left, top);
+    ui::MoveOuterTwips(m_frm1, left, top);
 }
 
 void Frm1SettingsWindow::centre()
 {
-    shellutil::CenterMainWindow();
+    ui::CenterMainWindow();
 }
 
 bool Frm1SettingsWindow::isMinimized() const

@@ -17,7 +17,7 @@ public:
 
     bool isLoaded() const override;
     QSize screenSizeTwips() const override;
-    shellutil::TwipRect outerRect() const override;
+    ui::TwipRect outerRect() const override;
     void setOuterSize(int width, int height) override;
     void moveTo(int left, int top) override;
     void centre() override;

@@ -1,8 +1,8 @@
 #include "shell/settingswindow.h"
 
 #include "platform/sys/program.h"
-#include "shell/core/textutil.h"
 #include "store/storestate.h"
+#include "ui/core/textutil.h"
 
 namespace qvl::shell {
 
@@ -65,7 +65,7 @@ void SettingsWindowLogic::onF7Click()
                             m_ctx.table.value[row::Fonts], stored))
         return;
     m_fontHintShown = true;
-    m_ctx.messages.message(shellcore::WordWrapText(kFontHintText, 65), kFontHintTitle, store::MsgIcon::Exclamation);
+    m_ctx.messages.message(ui::core::WordWrapText(kFontHintText, 65), kFontHintTitle, store::MsgIcon::Exclamation);
 }
 
 void SettingsWindowLogic::onSelectDatabase()

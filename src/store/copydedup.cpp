@@ -1,8 +1,8 @@
 #include "platform/db/db.h"
-#include "shell/core/pathutil.h"
 #include "store/description.h"
 #include "store/notestore.h"
 #include "store/storefile.h"
+#include "ui/core/pathutil.h"
 
 #include <optional>
 #include <vector>
@@ -32,7 +32,7 @@ QString addBareCount(const QString& stored, int k, qint64 count, const QStringLi
 
 int NoteStore::copyListedNotesToDatabase(const QString& target)
 {
-    if (target.isEmpty() || !shellcore::PathExists(target))
+    if (target.isEmpty() || !ui::core::PathExists(target))
         return -1;
     const TSchema& schema = m_state.schema;
     const std::vector<NoteRow>& rows = m_state.resultTable.rows;
@@ -69,7 +69,7 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
 
 int NoteStore::removeDuplicateNotes(const QString& path)
 {
-    if (path.isEmpty() || !shellcore::PathExists(path))
+    if (path.isEmpty() || !ui::core::PathExists(path))
         return -1;
     const TSchema& schema = m_state.schema;
     std::optional<db::Db> file;

@@ -1,8 +1,8 @@
 #include "platform/db/db.h"
 #include "platform/db/properties.h"
-#include "shell/core/stamp.h"
 #include "store/description.h"
 #include "store/notestore.h"
+#include "ui/core/stamp.h"
 
 #include <optional>
 
@@ -108,7 +108,7 @@ void NoteStore::saveDescription()
 
 void NoteStore::countChange(int counter, double n)
 {
-    addToCounter(m_state.descriptionParts, counter, n, shellcore::FormatDateTimeStamp(m_services.now(), false),
+    addToCounter(m_state.descriptionParts, counter, n, ui::core::FormatDateTimeStamp(m_services.now(), false),
                  m_state.pcUserText);
     saveDescription();
 }

@@ -1,8 +1,8 @@
 #include "store/notestore.h"
 
 #include "platform/db/db.h"
-#include "shell/core/textutil.h"
 #include "store/storefile.h"
+#include "ui/core/textutil.h"
 
 #include <QFileInfo>
 
@@ -34,7 +34,7 @@ NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& p
 
 void NoteStore::resolveStartupDatabasePath()
 {
-    m_state.commandLine = shellcore::FilterPathChars(trimBlanks(m_services.commandLine()));
+    m_state.commandLine = ui::core::FilterPathChars(trimBlanks(m_services.commandLine()));
     const QString& commandLine = m_state.commandLine;
 
     if (!commandLine.isEmpty() && !commandLine.endsWith(QLatin1String(".ini"))) {
@@ -49,7 +49,7 @@ void NoteStore::resolveStartupDatabasePath()
             m_services.setIniDbPath(joined);
             chosen = joined;
         }
-        m_state.dbPathToOpen = shellcore::FilterPathChars(chosen);
+        m_state.dbPathToOpen = ui::core::FilterPathChars(chosen);
     } else {
         m_state.dbPathToOpen = m_services.programFilePath(QStringLiteral("qvl"));
     }

@@ -1,5 +1,5 @@
-#include "shell/core/textutil.h"
 #include "store/notestore.h"
+#include "ui/core/textutil.h"
 
 namespace qvl::store {
 
@@ -9,7 +9,7 @@ void NoteStore::buildPcUserStamp()
     QString user = m_account.userName();
     if (user.size() > 99)
         user.clear();
-    const QString pc = shellcore::TrimBlanks(m_account.hostName());
+    const QString pc = ui::core::TrimBlanks(m_account.hostName());
     m_state.pcUserText = QStringLiteral("pc [") + pc + QStringLiteral("], user [") + user + QLatin1Char(']');
 }
 

@@ -1,7 +1,7 @@
 #include "store/report.h"
 
-#include "shell/core/pathutil.h"
-#include "shell/core/stamp.h"
+#include "ui/core/pathutil.h"
+#include "ui/core/stamp.h"
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@ namespace {
 QString stamp(const QDateTime& moment)
 {
     // An invalid moment gives "": a date that cannot be read is not shown as the current one.
-    return shellcore::FormatDateTimeStamp(moment, false);
+    return ui::core::FormatDateTimeStamp(moment, false);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ QString buildDatabaseInfoReport(const ReportData& d, const QLocale& locale)
         QStringLiteral("Файл настроек .ini:       ") + tab2 + d.iniFilePath,
         QStringLiteral("Командная строка приложения:") + tab + reportCommandLine(d.commandLine),
         QString(),
-        QStringLiteral("БД:") + tab4 + shellcore::GetFileNameOfPath(d.path),
+        QStringLiteral("БД:") + tab4 + ui::core::GetFileNameOfPath(d.path),
         QStringLiteral("Полный путь к БД:") + tab3 + d.path,
         QStringLiteral("Описание БД (зад.пользователем):") + tab + d.title,
         QString(),

@@ -27,12 +27,12 @@ TEST_F(Frm1Browse, StartShowsTheListInGroupAndTitleOrderAndAClickLoadsTheNote)
     clickRow(4);
     EXPECT_EQ(group()->currentText(), QStringLiteral("Работа"));
     EXPECT_EQ(title()->text(), QStringLiteral("План на год"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
     EXPECT_EQ(current(),
               (std::array<QString, 5>{QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("Работа"),
                                       QStringLiteral("План на год"), QStringLiteral("Цели\r\nЗадачи\r\nСроки")}));
     for (QWidget* box : std::initializer_list<QWidget*>{group(), filter(), title(), text()})
-        EXPECT_FALSE(shellutil::DataChanged(box)) << box->objectName().toStdString();
+        EXPECT_FALSE(ui::DataChanged(box)) << box->objectName().toStdString();
     // The loaded group is the combo's current item, so that leaving the box is no pick.
     EXPECT_EQ(group()->currentIndex(), group()->findText(QStringLiteral("Работа")));
     EXPECT_TRUE(messages->messages.empty());
@@ -77,10 +77,10 @@ TEST_F(Frm1Browse, LoaderQuestionCancelKeepsTheEditsNoDropsThemYesSavesThem)
 
         EXPECT_EQ(title()->text(), c.expectedTitle);
         EXPECT_EQ(current()[0], c.expectedId);
-        EXPECT_EQ(shellutil::GetListCurSel(list()), c.expectedRow);
+        EXPECT_EQ(ui::GetListCurSel(list()), c.expectedRow);
         EXPECT_EQ(readNotes(dbPath())[0].text, c.storedTextOfNote1);
         if (c.answer == MsgResult::Cancel) {
-            EXPECT_EQ(shellutil::GetText(text()), edited);
+            EXPECT_EQ(ui::GetText(text()), edited);
         }
     }
 }
@@ -101,7 +101,7 @@ TEST_F(Frm1Browse, YesLoadsTheRowNowAtTheClickedPositionAfterAReSort)
     EXPECT_EQ(title()->text(), QStringLiteral("Счета"));
     EXPECT_EQ(current()[0], QStringLiteral("1"));
     EXPECT_EQ(current()[1], QStringLiteral("1"));
-    EXPECT_EQ(shellutil::GetListCurSel(list()), 1);
+    EXPECT_EQ(ui::GetListCurSel(list()), 1);
 }
 
 TEST_F(Frm1Browse, NoQuestionWithoutARealChange)
@@ -160,10 +160,10 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
                          QStringLiteral("Текст %1").arg(i)});
     start(notes);
     ASSERT_EQ(list()->count(), 80);
-    shellutil::SetListTopIndex(list(), 20);
+    ui::SetListTopIndex(list(), 20);
     clickRow(24); // "Заметка 25"
     ASSERT_EQ(title()->text(), QStringLiteral("Заметка 25"));
-    const int top = shellutil::GetListTopIndex(list());
+    const int top = ui::GetListTopIndex(list());
     ASSERT_EQ(top, 20);
 
     title()->setFocus();
@@ -175,11 +175,11 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
     EXPECT_EQ(readNotes(dbPath())[24].title, QStringLiteral("Заметка 725а"));
     const int row = list()->row(list()->findItems(QStringLiteral("Заметка 725а"), Qt::MatchExactly).value(0));
     EXPECT_EQ(row, 71);
-    EXPECT_EQ(shellutil::GetListCurSel(list()), row);
-    EXPECT_EQ(shellutil::GetListTopIndex(list()), top);
+    EXPECT_EQ(ui::GetListCurSel(list()), row);
+    EXPECT_EQ(ui::GetListTopIndex(list()), top);
     EXPECT_EQ(current()[0], QStringLiteral("25"));
     EXPECT_EQ(current()[1], QString::number(row));
-    EXPECT_FALSE(shellutil::DataChanged(title()));
+    EXPECT_FALSE(ui::DataChanged(title()));
     EXPECT_TRUE(messages->messages.empty());
 }
 
@@ -201,10 +201,10 @@ TEST_F(Frm1Browse, SavedNoteThatLeavesTheFilterIsNoLongerLoadedButTheEditorsKeep
 
     EXPECT_EQ(readNotes(dbPath())[2].title, QStringLiteral("Итоги"));
     EXPECT_EQ(list()->count(), 0);
-    EXPECT_EQ(shellutil::GetListCurSel(list()), -1);
+    EXPECT_EQ(ui::GetListCurSel(list()), -1);
     EXPECT_EQ(current()[0], QStringLiteral("-1"));
     EXPECT_EQ(title()->text(), QStringLiteral("Итоги"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Квартальные итоги"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Квартальные итоги"));
 }
 
 TEST_F(Frm1Browse, SaveWithoutALoadedNoteIsRefusedAndWritesNothing)
@@ -233,8 +233,8 @@ TEST_F(Frm1Browse, FailedSaveInTheLoaderKeepsTheEditsAndTheLoadedNote)
     ASSERT_GE(messages->messages.size(), 2u);
     EXPECT_EQ(messages->messages[1].title, QStringLiteral("Сохранение остановлено по ошибке:"));
     EXPECT_EQ(current()[0], QStringLiteral("1"));
-    EXPECT_EQ(shellutil::GetListCurSel(list()), 0);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Хлеб\r\nМолоко и сыр"));
+    EXPECT_EQ(ui::GetListCurSel(list()), 0);
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Хлеб\r\nМолоко и сыр"));
     EXPECT_TRUE(frm1()->hasUnsavedChanges());
 }
 
@@ -264,7 +264,7 @@ TEST_F(Frm1Browse, ClosingAsksYesSavesNoDropsAndAFailedSaveAsksWhetherToClose)
     }
     EXPECT_TRUE(frm1()->isVisible());
     EXPECT_EQ(messageTexts().last(), QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!?"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!?"));
     // No drops the edit and closes.
     answer({MsgResult::No});
     EXPECT_TRUE(frm1()->close());
@@ -276,7 +276,7 @@ TEST_F(Frm1Browse, LoadedTextKeepsNoBreakSpacesAndLoneLineFeedsDoNotMakeAChange)
     start({{QStringLiteral("Дом"), QStringLiteral("Цена\u00a0100"), QStringLiteral("a\nb\u00a0c")}});
     clickRow(0);
     EXPECT_EQ(title()->text(), QStringLiteral("Цена\u00a0100"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("a\r\nb\u00a0c"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("a\r\nb\u00a0c"));
     typeIntoText(QStringLiteral("x"));
     QTest::keyClick(text(), Qt::Key_Backspace);
     EXPECT_FALSE(frm1()->hasUnsavedChanges());

@@ -4,16 +4,16 @@
 // window on screen (offscreen), the store's and the window's message boxes answered by a script.
 
 #include "shell/appcontext.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/keystate.h"
-#include "shell/util/listbox.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/keystate.h"
+#include "ui/listbox.h"
+#include "ui/msgbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -75,25 +75,25 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
-        shellutil::ClearFormRegistry();
-        shellutil::ClearKeyState();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
+        ui::ClearKeyState();
     }
 
     void TearDown() override
     {
         if (app && app->mainWindow()) {
             // Nothing is asked at the end of a test.
-            shellutil::SetDataChanged(group(), false);
+            ui::SetDataChanged(group(), false);
             setEditorsChanged(false);
             app->mainWindow()->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::ClearKeyState();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::ClearKeyState();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -129,7 +129,7 @@ protected:
     QComboBox* group() const { return child<QComboBox>("P1"); }
     QLineEdit* filter() const { return child<QLineEdit>("P2"); }
     QLineEdit* title() const { return child<QLineEdit>("P3"); }
-    shellutil::NoteEdit* text() const { return child<shellutil::NoteEdit>("P4"); }
+    ui::NoteEdit* text() const { return child<ui::NoteEdit>("P4"); }
     QListWidget* list() const { return child<QListWidget>("L1"); }
     QLineEdit* status() const { return child<QLineEdit>("Ver01"); }
     QCheckBox* readOnly() const { return child<QCheckBox>("F2"); }
@@ -138,8 +138,8 @@ protected:
 
     void setEditorsChanged(bool changed)
     {
-        shellutil::SetDataChanged(title(), changed);
-        shellutil::SetDataChanged(text(), changed);
+        ui::SetDataChanged(title(), changed);
+        ui::SetDataChanged(text(), changed);
     }
 
     // A user's click on a row of the list.

@@ -31,7 +31,7 @@ TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
     const qint64 lastKey = clock.elapsed();
     EXPECT_EQ(group()->currentText(), QStringLiteral("Учёба"));
     EXPECT_EQ(storeState().groupFilter, QStringLiteral("Учёба"));
-    EXPECT_TRUE(shellutil::DataChanged(group()));
+    EXPECT_TRUE(ui::DataChanged(group()));
     // Nothing yet: the refill waits 150 ms after the last pick.
     if (clock.elapsed() - lastKey < 100) {
         EXPECT_EQ(fills.count, 0);
@@ -41,7 +41,7 @@ TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
     EXPECT_EQ(fills.count, 1);
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
     EXPECT_EQ(current(), (std::array<QString, 5>{}));
-    EXPECT_FALSE(shellutil::DataChanged(group()));
+    EXPECT_FALSE(ui::DataChanged(group()));
 }
 
 TEST_F(Frm1Refill, PickWithShiftHeldDoesNotRefill)
@@ -53,7 +53,7 @@ TEST_F(Frm1Refill, PickWithShiftHeldDoesNotRefill)
     ASSERT_EQ(group()->currentText(), QStringLiteral("Дом"));
     waitForTimer();
     EXPECT_EQ(fills.count, 0);
-    EXPECT_TRUE(shellutil::DataChanged(group()));
+    EXPECT_TRUE(ui::DataChanged(group()));
     EXPECT_EQ(storeState().groupFilter, QString());
 }
 
@@ -128,7 +128,7 @@ TEST_F(Frm1Refill, EnterInEitherBoxAsksBeforeTheEditsAreDropped)
         QTest::keyClick(target, Qt::Key_Return);
         ASSERT_EQ(messageTexts(), QStringList{kSaveQuestion});
         EXPECT_EQ(fills.count, 1);
-        EXPECT_EQ(shellutil::GetText(text()), QString());
+        EXPECT_EQ(ui::GetText(text()), QString());
         EXPECT_EQ(readNotes(dbPath())[2].text, QStringLiteral("Квартальный отчёт"));
     }
 }
@@ -177,7 +177,7 @@ TEST_F(Frm1Refill, AfterADeferredRefillTypedTextIsNotAskedAbout)
     clickRow(1);
     EXPECT_TRUE(messages->messages.empty());
     EXPECT_EQ(title()->text(), QStringLiteral("Ремонт"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Обои"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Обои"));
 }
 
 TEST_F(Frm1Refill, NoRefillRunsInsideAnOpenSaveQuestion)
@@ -201,8 +201,8 @@ TEST_F(Frm1Refill, NoRefillRunsInsideAnOpenSaveQuestion)
     ASSERT_GE(fillsWhenAnswered.size(), 1u);
     EXPECT_EQ(fillsWhenAnswered[0], 0);
     EXPECT_EQ(messages->messages.size(), 1u);
-    EXPECT_EQ(shellutil::GetListCurSel(list()), 0);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!"));
+    EXPECT_EQ(ui::GetListCurSel(list()), 0);
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!"));
     // Then the deferred refill runs and asks in its turn.
     QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
     EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestion}));

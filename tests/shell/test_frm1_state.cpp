@@ -86,7 +86,7 @@ TEST_F(Frm1State, DisconnectClearsEveryFlagDisablesTheBoxesAndClosingAsksNothing
     typeText(group(), QStringLiteral("x"));
     app->store().disconnectDatabase(true);
     for (QWidget* box : std::initializer_list<QWidget*>{group(), filter(), title(), text()})
-        EXPECT_FALSE(shellutil::DataChanged(box)) << box->objectName().toStdString();
+        EXPECT_FALSE(ui::DataChanged(box)) << box->objectName().toStdString();
     for (const char* name : {"P1", "P2", "P3", "P4", "Ver01", "K1", "K2", "L1", "F2", "F4"})
         EXPECT_FALSE(child(name)->isEnabled()) << name;
     EXPECT_TRUE(text()->isReadOnly());
@@ -176,7 +176,7 @@ TEST_F(Frm1State, ClickOnTheGroupLabelOpensTheSearchLineHelp)
 {
     start();
     QTest::mouseClick(child("P1c"), Qt::LeftButton, {}, QPoint(3, 3));
-    QWidget* help = shellutil::FindForm(QStringLiteral("Frm2a"));
+    QWidget* help = ui::FindForm(QStringLiteral("Frm2a"));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Помощь по поисковой строке"));
 }
@@ -190,11 +190,11 @@ TEST_F(Frm1State, CtrlEnterRunsTheSelectionAndInsertsNoLineBreak)
     text()->selectAll();
     QTest::keyClick(text(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(run.count(), 1);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Обои"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Обои"));
     // Enter alone still breaks the line.
     text()->moveCursor(QTextCursor::End);
     QTest::keyClick(text(), Qt::Key_Return);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Обои\r\n"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Обои\r\n"));
     EXPECT_EQ(run.count(), 1);
 }
 
@@ -202,8 +202,8 @@ TEST_F(Frm1State, DroppedFilesReplaceTheSelectionAsFileLinesInOneUndoStep)
 {
     start();
     clickRow(1);
-    shellutil::SetLargeText(text(), QStringLiteral("Один два три"));
-    shellutil::SelectRange(text(), 5, 3); // "два"
+    ui::SetLargeText(text(), QStringLiteral("Один два три"));
+    ui::SelectRange(text(), 5, 3); // "два"
     QFile a(path(QStringLiteral("Смета.txt")));
     QFile b(path(QStringLiteral("план работ.odt")));
     ASSERT_TRUE(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
@@ -220,33 +220,33 @@ TEST_F(Frm1State, DroppedFilesReplaceTheSelectionAsFileLinesInOneUndoStep)
 
     // Files inside the program's folder are named relative to it.
     const QString lines = QStringLiteral("<file>Смета.txt</file>\r\n<file>план работ.odt</file>");
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Один ") + lines + QStringLiteral(" три"));
-    EXPECT_EQ(shellutil::GetSelText(text()), lines);
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Один ") + lines + QStringLiteral(" три"));
+    EXPECT_EQ(ui::GetSelText(text()), lines);
     text()->undo();
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Один два три"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Один два три"));
 }
 
 TEST_F(Frm1State, DroppedTextEntersWithCrLfAndANothingDropKeepsTheSelection)
 {
     start();
     clickRow(1);
-    shellutil::SetLargeText(text(), QStringLiteral("abc"));
-    shellutil::SelectRange(text(), 1, 1);
+    ui::SetLargeText(text(), QStringLiteral("abc"));
+    ui::SelectRange(text(), 1, 1);
     QMimeData data;
     data.setText(QStringLiteral("x\ny"));
     dropOnText(&data);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("ax\r\nyc"));
-    EXPECT_EQ(shellutil::GetSelText(text()), QStringLiteral("x\r\ny"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("ax\r\nyc"));
+    EXPECT_EQ(ui::GetSelText(text()), QStringLiteral("x\r\ny"));
 
     // Nothing usable in the drop (a file name holding a tag is refused): the program says so and
     // the selected text stays.
-    shellutil::SelectRange(text(), 0, 1);
+    ui::SelectRange(text(), 0, 1);
     QFile tagged(path(QStringLiteral("Смета<file>.txt")));
     ASSERT_TRUE(tagged.open(QIODevice::WriteOnly));
     QMimeData refused;
     refused.setUrls({QUrl::fromLocalFile(tagged.fileName())});
     dropOnText(&refused);
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("ax\r\nyc"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("ax\r\nyc"));
     EXPECT_EQ(messages->messages.size(), 1u);
 }
 
@@ -258,25 +258,25 @@ TEST_F(Frm1State, CtrlShiftFAsksAtTheWindowCornerAndSearches)
     app->shell().sLastSearchText = QStringLiteral("прежний");
     messages->inputAnswers.push_back(std::nullopt);
     text()->setFocus();
-    shellutil::SelectRange(text(), 0, 0);
+    ui::SelectRange(text(), 0, 0);
     QTest::keyClick(text(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(messages->inputs.size(), 1u);
     EXPECT_EQ(messages->inputs[0].title, QStringLiteral("Поиск текста в заметке"));
     EXPECT_EQ(messages->inputs[0].initial, QStringLiteral("прежний"));
     EXPECT_EQ(app->shell().sLastSearchText, QStringLiteral("прежний"));
-    EXPECT_EQ(shellutil::GetSelLength(text()), 0);
+    EXPECT_EQ(ui::GetSelLength(text()), 0);
 
     messages->inputAnswers.push_back(QStringLiteral("сроки"));
     QTest::keyClick(text(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(app->shell().sLastSearchText, QStringLiteral("сроки"));
-    EXPECT_EQ(shellutil::GetSelText(text()), QStringLiteral("Сроки"));
-    EXPECT_EQ(shellutil::GetSelStart(text()), 14);
+    EXPECT_EQ(ui::GetSelText(text()), QStringLiteral("Сроки"));
+    EXPECT_EQ(ui::GetSelStart(text()), 14);
     EXPECT_TRUE(text()->hasFocus());
     // The same from the list.
     list()->setFocus();
     messages->inputAnswers.push_back(QStringLiteral("задачи"));
     QTest::keyClick(list(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(shellutil::GetSelText(text()), QStringLiteral("Задачи"));
+    EXPECT_EQ(ui::GetSelText(text()), QStringLiteral("Задачи"));
     EXPECT_TRUE(messages->messages.empty());
 }
 

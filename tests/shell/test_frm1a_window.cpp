@@ -1,9 +1,9 @@
 #include "test_menu_fixture.h"
 
-#include "shell/util/textbox.h"
+#include "ui/textbox.h"
 
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1a.h"
+#include "ui/windowops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +30,7 @@ protected:
     shell::Frm1a* open()
     {
         frm1()->mnu2da_Click();
-        window = qobject_cast<shell::Frm1a*>(shellutil::FindForm(QStringLiteral("Frm1a")));
+        window = qobject_cast<shell::Frm1a*>(ui::FindForm(QStringLiteral("Frm1a")));
         return window;
     }
     template <class T = QWidget> T* field(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
@@ -48,7 +48,7 @@ protected:
         clearCalls();
         field<QPushButton>("K1")->click();
     }
-    bool isOpen() const { return shellutil::IsFormLoaded(QStringLiteral("Frm1a")); }
+    bool isOpen() const { return ui::IsFormLoaded(QStringLiteral("Frm1a")); }
     std::vector<test::FixtureNote> notes() const { return test::readNotes(dbPath()); }
 
     QPointer<shell::Frm1a> window;
@@ -75,7 +75,7 @@ TEST_F(AddNoteWindow, NamesTheEmptyFields)
         ASSERT_EQ(calls().size(), 1) << c.names.toStdString();
         EXPECT_EQ(calls()[0].text, QStringLiteral("У вас не заполнены поля: ") + c.names + kEmptyFieldsTail);
         EXPECT_EQ(calls()[0].title, QStringLiteral("Ошибка"));
-        EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+        EXPECT_EQ(calls()[0].icon, ui::msg::Exclamation);
     }
     EXPECT_EQ(notes().size(), 4u);
     EXPECT_TRUE(isOpen());
@@ -178,7 +178,7 @@ TEST_F(AddNoteWindow, FailedAddKeepsTheTypedNoteOpen)
     ASSERT_TRUE(isOpen());
     EXPECT_EQ(group()->currentText(), QStringLiteral("Дом"));
     EXPECT_EQ(title()->text(), QStringLiteral("Важное"));
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Не потерять"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Не потерять"));
     EXPECT_EQ(notes().size(), 4u);
 }
 
@@ -189,7 +189,7 @@ TEST_F(AddNoteWindow, RefreshAsksAboutTheMainWindowsUnsavedEdit)
     control<QPlainTextEdit>("P4")->setPlainText(QStringLiteral("Хлеб, молоко, чай"));
     ASSERT_TRUE(open());
     type(QStringLiteral("Дом"), QStringLiteral("Аптека"), QStringLiteral("Йод"));
-    answer(shellutil::msg::Yes);
+    answer(ui::msg::Yes);
     add();
     ASSERT_FALSE(calls().isEmpty());
     EXPECT_EQ(calls()[0].text, QStringLiteral("Данные были изменены.\r\nСохраняемся?"));
@@ -257,7 +257,7 @@ TEST_F(AddNoteWindow, InsertsTheDateTimeAtTheCaret)
     text()->setPlainText(QStringLiteral("Начало: "));
     text()->moveCursor(QTextCursor::End);
     window->findChild<QAction*>(QStringLiteral("mnu1a"))->trigger();
-    EXPECT_EQ(shellutil::GetText(text()), QStringLiteral("Начало: 05.03.2024_07:08:09"));
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Начало: 05.03.2024_07:08:09"));
     title()->setFocus();
     title()->setText(QStringLiteral("Заметка "));
     window->findChild<QAction*>(QStringLiteral("mnu1b"))->trigger();
@@ -273,9 +273,9 @@ TEST_F(AddNoteWindow, FollowsTheMainWindowsAlwaysOnTop)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(field<QCheckBox>("F2")->isChecked());
-    EXPECT_TRUE(shellutil::IsTopMost(window));
+    EXPECT_TRUE(ui::IsTopMost(window));
     field<QCheckBox>("F2")->setChecked(false);
-    EXPECT_FALSE(shellutil::IsTopMost(window));
+    EXPECT_FALSE(ui::IsTopMost(window));
 }
 
 TEST_F(AddNoteWindow, LayoutFollowsTheSize)

@@ -1,10 +1,10 @@
 #include "test_settings_app.h"
 
-#include "shell/core/textutil.h"
 #include "shell/settingswindow.h"
 #include "shell/windows/Frm9.h"
 #include "store/notestore.h"
 #include "support/notedb_fixture.h"
+#include "ui/core/textutil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -110,7 +110,7 @@ TEST_F(SettingsWindow, ShowsTheTableAndClosingWithoutApplyingChangesNothing)
     setBox(8, false);
     child<QLineEdit>("F3p")->setText(QStringLiteral("Другое"));
     window->close();
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm9")));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm9")));
     EXPECT_EQ(iniBytes(), before);
     EXPECT_EQ(app->settings().value, table);
     EXPECT_TRUE(messages().empty());
@@ -137,7 +137,7 @@ TEST_F(SettingsWindow, RestoreDefaultsThenApplyWritesEveryRowAndUndoesTheEffects
 
     messagesSeen->answers = {store::MsgResult::No}; // do not keep the stored fonts
     click("K1");
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm9")));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm9")));
 
     for (int r = 1; r <= 8; ++r)
         EXPECT_EQ(app->settingValue(r), kFalse) << r;
@@ -303,17 +303,17 @@ TEST_F(SettingsWindow, SelectDbTakesTheChosenFileRelativeToTheProgramFolder)
     openWindow();
     auto* f4p = child<QLineEdit>("F4p");
     f4p->setText(QStringLiteral("старая.qvl"));
-    shellutil::FileDialogScript::answer(std::nullopt);
+    ui::FileDialogScript::answer(std::nullopt);
     click("F4k");
     EXPECT_EQ(f4p->text(), QStringLiteral("старая.qvl"));
-    ASSERT_EQ(shellutil::FileDialogScript::calls().size(), 1);
-    EXPECT_EQ(shellutil::FileDialogScript::calls()[0].title, QStringLiteral("Укажите файл БД"));
-    EXPECT_EQ(shellutil::FileDialogScript::calls()[0].directory, dir.path());
+    ASSERT_EQ(ui::FileDialogScript::calls().size(), 1);
+    EXPECT_EQ(ui::FileDialogScript::calls()[0].title, QStringLiteral("Укажите файл БД"));
+    EXPECT_EQ(ui::FileDialogScript::calls()[0].directory, dir.path());
 
-    shellutil::FileDialogScript::answer(path(QStringLiteral("Базы/новая.qvl")));
+    ui::FileDialogScript::answer(path(QStringLiteral("Базы/новая.qvl")));
     click("F4k");
     EXPECT_EQ(f4p->text(), QStringLiteral("Базы/новая.qvl"));
-    shellutil::FileDialogScript::answer(QStringLiteral("/elsewhere/x.qvl"));
+    ui::FileDialogScript::answer(QStringLiteral("/elsewhere/x.qvl"));
     click("F4k");
     EXPECT_EQ(f4p->text(), QStringLiteral("/elsewhere/x.qvl"));
 }

@@ -1,9 +1,9 @@
 #include "test_menu_fixture.h"
 
-#include "shell/util/textbox.h"
+#include "ui/textbox.h"
 
 #include "shell/help.h"
-#include "shell/util/viewers.h"
+#include "ui/viewers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,9 +105,8 @@ TEST(HelpTexts, QuotedLinesKeepTheirWording)
 
 TEST(HelpTexts, LicenceIsTheProjectsOwn)
 {
-    // The repository's LICENSE, two folders above this file.
-    const QString licencePath =
-        QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../LICENSE"));
+    // The repository's LICENSE (not found through __FILE__, which a compiler cache may make relative).
+    const QString licencePath = QStringLiteral(QVL_SOURCE_DIR "/LICENSE");
     QFile file(licencePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << licencePath.toStdString();
     const QString original = QString::fromUtf8(file.readAll());
@@ -128,11 +127,11 @@ protected:
         AppTest::SetUp();
         start();
     }
-    QList<shellutil::Frm2a*> helpWindows() const
+    QList<ui::Frm2a*> helpWindows() const
     {
-        QList<shellutil::Frm2a*> found;
-        for (QWidget* w : shellutil::LoadedForms())
-            if (auto* h = qobject_cast<shellutil::Frm2a*>(w))
+        QList<ui::Frm2a*> found;
+        for (QWidget* w : ui::LoadedForms())
+            if (auto* h = qobject_cast<ui::Frm2a*>(w))
                 found.append(h);
         return found;
     }
@@ -162,7 +161,7 @@ TEST_F(HelpWindows, MenuItemsOpenTheirTopics)
         (frm1()->*shell::Frm1::menuHandlers().value(QString::fromLatin1(c.item) + QStringLiteral("_Click")))();
         const auto windows = helpWindows();
         ASSERT_EQ(windows.size(), before + 1);
-        shellutil::Frm2a* w = windows.last();
+        ui::Frm2a* w = windows.last();
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->textBox()->isReadOnly(), c.locked);
@@ -177,14 +176,14 @@ TEST_F(HelpWindows, WindowShowsTheLinesJoined)
 {
     frm1()->mnu4c_Click();
     ASSERT_EQ(helpWindows().size(), 1);
-    EXPECT_EQ(shellutil::GetText(helpWindows()[0]->textBox()), shell::FaqLines().join(QStringLiteral("\r\n")));
+    EXPECT_EQ(ui::GetText(helpWindows()[0]->textBox()), shell::FaqLines().join(QStringLiteral("\r\n")));
 }
 
 TEST_F(HelpWindows, CtrlRecordsTheTopicAndOpensNothingButTheSearchHelpIsNeverRecorded)
 {
     setSetting(shell::row::Master, shell::kTrue);
     setSetting(shell::row::MyCommand, shell::kTrue);
-    keysDown = {shellutil::vk::Control};
+    keysDown = {ui::vk::Control};
     frm1()->mnu4a_Click();
     EXPECT_TRUE(helpWindows().isEmpty());
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4a_Click"));

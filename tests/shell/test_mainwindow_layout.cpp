@@ -2,7 +2,7 @@
 #include "test_frm1_fixture.h"
 
 #include "shell/mainlayout.h"
-#include "shell/util/twips.h"
+#include "ui/twips.h"
 
 #include <QStyle>
 
@@ -153,11 +153,11 @@ class LayoutOfTheWindow : public MainWindowTest
 protected:
     QRect pixels(const TwipRect& r) const
     {
-        const double tx = shellutil::TwipsPerPixelX(frm1());
-        const double ty = shellutil::TwipsPerPixelY(frm1());
-        const int x = shellutil::TwipsToPixels(r.left, tx);
-        const int y = shellutil::TwipsToPixels(r.top, ty);
-        return {x, y, shellutil::TwipsToPixels(r.right(), tx) - x, shellutil::TwipsToPixels(r.bottom(), ty) - y};
+        const double tx = ui::TwipsPerPixelX(frm1());
+        const double ty = ui::TwipsPerPixelY(frm1());
+        const int x = ui::TwipsToPixels(r.left, tx);
+        const int y = ui::TwipsToPixels(r.top, ty);
+        return {x, y, ui::TwipsToPixels(r.right(), tx) - x, ui::TwipsToPixels(r.bottom(), ty) - y};
     }
 
     void expectTidy()
@@ -176,8 +176,7 @@ protected:
         for (const char* name : {"P2c", "L1c"})
             EXPECT_GE(child(name)->width(), child(name)->sizeHint().width()) << name;
         // The text box fills the client area down to the margin.
-        const int clientHeight =
-            shellutil::PixelsToTwips(frm1()->centralWidget()->height(), shellutil::TwipsPerPixelY(frm1()));
+        const int clientHeight = ui::PixelsToTwips(frm1()->centralWidget()->height(), ui::TwipsPerPixelY(frm1()));
         EXPECT_EQ(g.P4.bottom(), clientHeight - g.P1c.left);
     }
 };
@@ -210,8 +209,8 @@ TEST_F(LayoutOfTheWindow, SmallestWindowKeepsEveryCaptionWhole)
     start();
     frm1()->resize(180, 160);
     QCoreApplication::processEvents();
-    const double tx = shellutil::TwipsPerPixelX(frm1());
-    EXPECT_EQ(frm1()->centralWidget()->width(), shellutil::TwipsToPixels(kMinClientWidth, tx));
+    const double tx = ui::TwipsPerPixelX(frm1());
+    EXPECT_EQ(frm1()->centralWidget()->width(), ui::TwipsToPixels(kMinClientWidth, tx));
     expectTidy();
     for (const char* name : {"P1c", "L1c", "K1", "K2"})
         EXPECT_GE(child(name)->width(), child(name)->sizeHint().width()) << name;

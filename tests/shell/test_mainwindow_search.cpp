@@ -1,9 +1,9 @@
 // In-note search: the match rule, the prompt and its messages, on a note text box of its own.
 #include "shell/notesearch.h"
 #include "shell/shellstate.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
 #include "support/fake_host.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
 
 #include <QWidget>
 
@@ -40,15 +40,15 @@ class NoteSearch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        shellutil::SetConnectedSource({});
+        ui::SetConnectedSource({});
         window.resize(300, 200);
-        box = new shellutil::NoteEdit(&window);
+        box = new ui::NoteEdit(&window);
     }
 
     void setNote(const QString& text)
     {
         box->setPlainText(text);
-        shellutil::SelectRange(box, 0, 0);
+        ui::SelectRange(box, 0, 0);
     }
 
     QStringList shown() const
@@ -60,7 +60,7 @@ protected:
     }
 
     QWidget window;
-    shellutil::NoteEdit* box = nullptr;
+    ui::NoteEdit* box = nullptr;
     ShellState shell;
     test::FakeMessages messages;
     NoteSearchHost host{shell, messages, nullptr, &window};
@@ -74,8 +74,8 @@ TEST_F(NoteSearch, RepeatedSearchesWalkTheMatchesAndWrapAround)
     QList<int> starts;
     for (int i = 0; i < 3; ++i) {
         FindNextInNote(host, false);
-        starts << shellutil::GetSelStart(box);
-        EXPECT_EQ(shellutil::GetSelText(box), QStringLiteral("ab"));
+        starts << ui::GetSelStart(box);
+        EXPECT_EQ(ui::GetSelText(box), QStringLiteral("ab"));
     }
     EXPECT_EQ(starts, (QList<int>{3, 10, 3}));
     EXPECT_TRUE(messages.messages.empty());
@@ -87,8 +87,8 @@ TEST_F(NoteSearch, MatchOnTheThirdLineSelectsExactlyTheSearchedText)
     setNote(QStringLiteral("первая строка\r\nвторая\r\nтретья: искомое слово"));
     shell.sLastSearchText = QStringLiteral("ИСКОМОЕ");
     FindNextInNote(host, false);
-    EXPECT_EQ(shellutil::GetSelText(box), QStringLiteral("искомое"));
-    EXPECT_EQ(shellutil::GetSelStart(box), 31);
+    EXPECT_EQ(ui::GetSelText(box), QStringLiteral("искомое"));
+    EXPECT_EQ(ui::GetSelStart(box), 31);
 }
 
 TEST_F(NoteSearch, MessagesForNothingToSearchInNothingToSearchForAndNotFound)
@@ -104,7 +104,7 @@ TEST_F(NoteSearch, MessagesForNothingToSearchInNothingToSearchForAndNotFound)
     FindNextInNote(host, false);
     messages.inputAnswers.push_back(std::nullopt);
     FindNextInNote(host, true);
-    shellutil::SelectRange(box, 4, 3);
+    ui::SelectRange(box, 4, 3);
     shell.sLastSearchText = QStringLiteral("<b>нет</b>");
     FindNextInNote(host, false);
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ошибка :-(|Поиск не возможен!\r\n(негде искать)"),
@@ -116,7 +116,7 @@ TEST_F(NoteSearch, MessagesForNothingToSearchInNothingToSearchForAndNotFound)
         EXPECT_EQ(m.buttons, store::MsgButtons::Ok);
     }
     // Not found leaves the selection as it was.
-    EXPECT_EQ(shellutil::GetSelText(box), QStringLiteral("def"));
+    EXPECT_EQ(ui::GetSelText(box), QStringLiteral("def"));
 }
 
 TEST_F(NoteSearch, PromptProposesTheRememberedTextAndOnlyAConfirmedAnswerIsRemembered)
@@ -145,7 +145,7 @@ TEST_F(NoteSearch, AskedTextIsSearchedAndFocusGoesToTheNote)
     messages.inputAnswers.push_back(QStringLiteral("ДВА"));
     FindNextInNote(host, true);
     EXPECT_EQ(shell.sLastSearchText, QStringLiteral("ДВА"));
-    EXPECT_EQ(shellutil::GetSelText(box), QStringLiteral("два"));
+    EXPECT_EQ(ui::GetSelText(box), QStringLiteral("два"));
     EXPECT_TRUE(box->hasFocus() || window.focusWidget() == box);
 }
 

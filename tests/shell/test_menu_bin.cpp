@@ -1,14 +1,14 @@
 #include "test_menu_fixture.h"
 
-#include "shell/core/textutil.h"
-#include "shell/util/textbox.h"
+#include "ui/core/textutil.h"
+#include "ui/textbox.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
 using namespace qvl;
-using qvl::shellutil::msg::No;
-using qvl::shellutil::msg::Yes;
+using qvl::ui::msg::No;
+using qvl::ui::msg::Yes;
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         clearCalls();
     }
     // The dialog of the last delete command.
-    const shellutil::DialogCall& lastDialog() const { return calls().last(); }
+    const ui::DialogCall& lastDialog() const { return calls().last(); }
 };
 
 TEST_F(RecycleBin, MoveFindRestoreAndDeleteChangeTheDatabaseExactly)
@@ -97,7 +97,7 @@ TEST_F(RecycleBin, DefaultButtonFollowsTheLastChoice)
     test::execSql(dbPath(), QStringLiteral("INSERT INTO Data1(ProgramLanguage,TitleFunction,TextFunction) "
                                            "VALUES('Дом','(RECYCLER)Второй','x')"));
     app->store().searchNotes(false);
-    const int cancel = shellutil::msg::Cancel;
+    const int cancel = ui::msg::Cancel;
     struct Step
     {
         bool inBin;
@@ -162,8 +162,8 @@ TEST_F(RecycleBin, RefusesWithoutASelectionOrWithPendingEditsAndIgnoresReadOnly)
     item("mnu2fa")->trigger();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].title, QStringLiteral("Зафикисровано изменение"));
-    EXPECT_EQ(calls()[0].text, shellcore::WordWrapText(
-                                   QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35));
+    EXPECT_EQ(calls()[0].text,
+              ui::core::WordWrapText(QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35));
 
     // Read-only: nothing at all, from the menu or replayed.
     selectTitle(QStringLiteral("Покупки"));
@@ -185,12 +185,12 @@ TEST_F(RecycleBin, ShiftDeleteInTheTextBoxReachesTheCommand)
     selectTitle(QStringLiteral("Покупки"));
     auto* p4 = control<QPlainTextEdit>("P4");
     p4->setFocus();
-    answer(shellutil::msg::Cancel);
+    answer(ui::msg::Cancel);
     QTest::keyClick(p4, Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].title, kDeleteTitle);
     // The editor did not cut its text.
-    EXPECT_EQ(shellutil::GetText(p4), QStringLiteral("Хлеб, молоко"));
+    EXPECT_EQ(ui::GetText(p4), QStringLiteral("Хлеб, молоко"));
 }
 
 TEST_F(RecycleBin, BinToggleAsksAboutAnUnsavedEditFirst)

@@ -1,10 +1,10 @@
 #include "shell/fontsettings.h"
 #include "test_menu_fixture.h"
 
-#include "shell/core/textutil.h"
 #include "shell/fontdialogs.h"
-#include "shell/util/textbox.h"
 #include "shell/windows/menutree.h"
+#include "ui/core/textutil.h"
+#include "ui/textbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +15,8 @@
 #include <QPushButton>
 
 using namespace qvl;
-using qvl::shellutil::msg::No;
-using qvl::shellutil::msg::Yes;
+using qvl::ui::msg::No;
+using qvl::ui::msg::Yes;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 TEST_F(MenuCommands, QuickAddAsksOnlyWhenTheLastTextRepeatsOrNothingIsThere)
 {
     const QString a = QStringLiteral("Цитата дня:\r\nТерпение и труд всё перетрут.");
-    shellutil::SetClipboardText(a);
+    ui::SetClipboardText(a);
     item("mnu2dbb")->trigger();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].title, QStringLiteral("Быстрое добавление"));
@@ -67,21 +67,21 @@ TEST_F(MenuCommands, QuickAddAsksOnlyWhenTheLastTextRepeatsOrNothingIsThere)
     EXPECT_TRUE(
         calls()[0].text.startsWith(QStringLiteral("Подобная заметка недавно добавлялась.\r\nВсе равно добавляем?")));
     EXPECT_EQ(calls()[0].defaultIndex, 1);
-    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+    EXPECT_EQ(calls()[0].icon, ui::msg::Exclamation);
     EXPECT_EQ(quickAdded().size(), 1u);
 
     // B, then A again: no question.
     clearCalls();
-    shellutil::SetClipboardText(QStringLiteral("Другой текст"));
+    ui::SetClipboardText(QStringLiteral("Другой текст"));
     item("mnu2dbb")->trigger();
-    shellutil::SetClipboardText(a);
+    ui::SetClipboardText(a);
     item("mnu2dbb")->trigger();
     EXPECT_EQ(titlesShown(), QStringList({QStringLiteral("Быстрое добавление"), QStringLiteral("Быстрое добавление")}));
     EXPECT_EQ(quickAdded().size(), 3u);
 
     // An empty clipboard always asks; Yes adds a note without text.
     clearCalls();
-    shellutil::SetClipboardText(QString());
+    ui::SetClipboardText(QString());
     answer(Yes);
     item("mnu2dbb")->trigger();
     ASSERT_EQ(calls().size(), 2);
@@ -96,7 +96,7 @@ TEST_F(MenuCommands, QuickAddPreviewsTheFirst150Characters)
     QString text;
     for (int i = 0; i < 200; ++i)
         text.append(QChar(u'а' + i % 32));
-    shellutil::SetClipboardText(text);
+    ui::SetClipboardText(text);
     item("mnu2dbb")->trigger();
     clearCalls();
     answer(No);
@@ -109,7 +109,7 @@ TEST_F(MenuCommands, QuickAddPreviewsTheFirst150Characters)
 TEST_F(MenuCommands, FailedQuickAddShowsNoSuccessAndKeepsTheSignature)
 {
     const QString a = QStringLiteral("Заметка, которую не записать");
-    shellutil::SetClipboardText(a);
+    ui::SetClipboardText(a);
     {
         test::ExclusiveLock lock(dbPath());
         item("mnu2dbb")->trigger();
@@ -127,14 +127,14 @@ TEST_F(MenuCommands, FailedQuickAddShowsNoSuccessAndKeepsTheSignature)
 TEST_F(MenuCommands, CompactionQuestionDefaultsByTheEstimate)
 {
     using Q = shell::Frm1;
-    EXPECT_EQ(Q::compactionQuestion(499999).defaultButton, shellutil::msg::DefaultButton2);
-    EXPECT_EQ(Q::compactionQuestion(500000).defaultButton, shellutil::msg::DefaultButton1);
+    EXPECT_EQ(Q::compactionQuestion(499999).defaultButton, ui::msg::DefaultButton2);
+    EXPECT_EQ(Q::compactionQuestion(500000).defaultButton, ui::msg::DefaultButton1);
     EXPECT_EQ(Q::compactionQuestion(1234567).text, QStringLiteral("Предполагаемый выигрыш места составляет:\r\n") +
                                                        QLocale().toString(1234567) +
                                                        QStringLiteral(" байт. Выполнить сжатие?"));
     const auto unknown = Q::compactionQuestion(std::nullopt);
     EXPECT_EQ(unknown.text, QStringLiteral("Предполагаемый выигрыш места оценить не удалось. Выполнить сжатие?"));
-    EXPECT_EQ(unknown.defaultButton, shellutil::msg::DefaultButton2);
+    EXPECT_EQ(unknown.defaultButton, ui::msg::DefaultButton2);
 }
 
 TEST_F(MenuCommands, CompactionAsksWithTheReclaimableSpaceAndRunsOnYesOnly)
@@ -145,7 +145,7 @@ TEST_F(MenuCommands, CompactionAsksWithTheReclaimableSpaceAndRunsOnYesOnly)
     ASSERT_EQ(calls().size(), 2);
     EXPECT_EQ(calls()[0].text, QStringLiteral("Предполагаемый выигрыш места составляет:\r\n0 байт. Выполнить сжатие?"));
     EXPECT_EQ(calls()[0].title, QStringLiteral("Сжать и восстановить БД"));
-    EXPECT_EQ(calls()[0].buttonSet, shellutil::msg::YesNoCancel);
+    EXPECT_EQ(calls()[0].buttonSet, ui::msg::YesNoCancel);
     EXPECT_EQ(calls()[0].defaultIndex, 1);
     EXPECT_EQ(calls()[1].text, QStringLiteral("Сжатие отменено!"));
     EXPECT_EQ(calls()[1].title, QStringLiteral("Отмена"));
@@ -200,7 +200,7 @@ TEST_F(MenuCommands, DuplicateRemovalReportsEachOutcome)
     frm1()->mnu1df_Click();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].text, QStringLiteral("Ошибка!"));
-    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+    EXPECT_EQ(calls()[0].icon, ui::msg::Exclamation);
 }
 
 TEST_F(MenuCommands, SelectAllByTheKindOfTheActiveControl)
@@ -213,7 +213,7 @@ TEST_F(MenuCommands, SelectAllByTheKindOfTheActiveControl)
     auto* p4 = control<QPlainTextEdit>("P4");
     p4->setFocus();
     item("mnu2g")->trigger();
-    EXPECT_EQ(shellutil::GetSelText(p4), QStringLiteral("Понедельник\r\nВторник"));
+    EXPECT_EQ(ui::GetSelText(p4), QStringLiteral("Понедельник\r\nВторник"));
 
     auto* p1 = control<QComboBox>("P1");
     p1->setFocus();
@@ -224,11 +224,11 @@ TEST_F(MenuCommands, SelectAllByTheKindOfTheActiveControl)
     auto* list = control<QListWidget>("L1");
     const int row = list->currentRow();
     list->setFocus();
-    shellutil::SelectRange(p4, 0, 0);
+    ui::SelectRange(p4, 0, 0);
     item("mnu2g")->trigger();
     EXPECT_EQ(list->selectedItems().size(), 1);
     EXPECT_EQ(list->currentRow(), row);
-    EXPECT_EQ(shellutil::GetSelLength(p4), 0);
+    EXPECT_EQ(ui::GetSelLength(p4), 0);
 }
 
 TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
@@ -245,7 +245,7 @@ TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
     item("mnu3c")->trigger();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].text, QStringLiteral("Не возможно установить шрифт (не выбран элемент)."));
-    EXPECT_EQ(calls()[0].icon, shellutil::msg::Exclamation);
+    EXPECT_EQ(calls()[0].icon, ui::msg::Exclamation);
     EXPECT_EQ(calls()[0].title, QStringLiteral("Ошибка"));
 
     const QColor chosen(0x20, 0x40, 0x60);
@@ -286,33 +286,33 @@ TEST_F(MenuCommands, SearchCommandsRefuseAnEmptyNoteAndRepeatFromTheShortcut)
     auto* p4 = control<QPlainTextEdit>("P4");
     // A click on the item asks.
     clearCalls();
-    shellutil::DialogScript::answerInput(QStringLiteral("вторник"));
+    ui::DialogScript::answerInput(QStringLiteral("вторник"));
     item("mnu2a")->trigger();
     ASSERT_FALSE(calls().isEmpty());
-    EXPECT_EQ(calls()[0].kind, shellutil::DialogCall::Kind::Input);
-    EXPECT_EQ(shellutil::GetSelText(p4), QStringLiteral("Вторник"));
+    EXPECT_EQ(calls()[0].kind, ui::DialogCall::Kind::Input);
+    EXPECT_EQ(ui::GetSelText(p4), QStringLiteral("Вторник"));
     // Ctrl+F (both keys down) repeats without asking.
-    shellutil::SelectRange(p4, 0, 0);
+    ui::SelectRange(p4, 0, 0);
     clearCalls();
-    keysDown = {shellutil::vk::Control, shellutil::vk::F};
+    keysDown = {ui::vk::Control, ui::vk::F};
     item("mnu2a")->trigger();
     keysDown.clear();
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(shellutil::GetSelStart(p4), 13);
+    EXPECT_EQ(ui::GetSelStart(p4), 13);
 }
 
 TEST_F(MenuCommands, AddNoteCommandKeepsOneWindow)
 {
     item("mnu2da")->trigger();
-    QWidget* first = shellutil::FindForm(QStringLiteral("Frm1a"));
+    QWidget* first = ui::FindForm(QStringLiteral("Frm1a"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Добавление новой записи"));
     first->showMinimized();
     item("mnu2da")->trigger();
-    EXPECT_EQ(shellutil::FindForm(QStringLiteral("Frm1a")), first);
+    EXPECT_EQ(ui::FindForm(QStringLiteral("Frm1a")), first);
     EXPECT_FALSE(first->isMinimized());
     int count = 0;
-    for (QWidget* w : shellutil::LoadedForms())
+    for (QWidget* w : ui::LoadedForms())
         count += w->objectName() == QStringLiteral("Frm1a");
     EXPECT_EQ(count, 1);
 }
@@ -320,7 +320,7 @@ TEST_F(MenuCommands, AddNoteCommandKeepsOneWindow)
 TEST_F(MenuCommands, ExitClosesTheProgram)
 {
     item("mnu1f")->trigger();
-    EXPECT_EQ(shellutil::LoadedFormCount(), 0);
+    EXPECT_EQ(ui::LoadedFormCount(), 0);
 }
 
 // Every enabled command answers with a box, a window or a visible change, connected and not.
@@ -333,7 +333,7 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     shell::SetFontDialogHook([](const shell::FontChoice&) { return std::optional<shell::FontChoice>(); });
     // Commands whose whole effect is on the window or the focus.
     // The information report opens its viewer through the shell services, which are faked here.
-    const QSet<QString> quiet = {QStringLiteral("mnu1f"), QStringLiteral("mnu2g"), QStringLiteral("mnu3a"),
+    const QSet<QString> quiet = {QStringLiteral("mnu1f"), QStringLiteral("mnu2g"),  QStringLiteral("mnu3a"),
                                  QStringLiteral("mnu3d"), QStringLiteral("mnu2fb"), QStringLiteral("mnu1da")};
     QHash<QString, QString> parentOf;
     for (const auto& def : shell::mainMenuTree())
@@ -362,11 +362,11 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
                 (name + (connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected"))).toStdString());
             clearCalls();
             ++triggered[connected];
-            const int formsBefore = shellutil::LoadedFormCount();
+            const int formsBefore = ui::LoadedFormCount();
             action->trigger();
-            const bool answered = !calls().isEmpty() || shellutil::LoadedFormCount() != formsBefore;
+            const bool answered = !calls().isEmpty() || ui::LoadedFormCount() != formsBefore;
             EXPECT_TRUE(answered);
-            for (QWidget* w : shellutil::LoadedForms())
+            for (QWidget* w : ui::LoadedForms())
                 if (w != frm1())
                     w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

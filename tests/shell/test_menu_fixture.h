@@ -4,15 +4,15 @@
 #include "shell/appcontext.h"
 #include "shell/recorder.h"
 #include "shell/settings.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/keystate.h"
-#include "shell/util/listbox.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/noteedit.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/keystate.h"
+#include "ui/listbox.h"
+#include "ui/msgbox.h"
+#include "ui/noteedit.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -39,10 +39,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
-        shellutil::ClearKeyState();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
+        ui::ClearKeyState();
         shell::SetCommandKeyState([this](int vk) { return keysDown.count(vk) > 0; });
         clock.setTickMs(1'000'000);
         clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
@@ -52,8 +52,8 @@ protected:
     {
         stop();
         shell::SetCommandKeyState({});
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -83,19 +83,19 @@ protected:
         ports.account = std::make_unique<FakeAccount>();
         app = std::make_unique<shell::AppContext>(std::move(ports));
         app->StartApplication();
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
     }
 
     void stop()
     {
         if (app && app->mainWindow())
             app->mainWindow()->close();
-        for (QWidget* w : shellutil::LoadedForms())
+        for (QWidget* w : ui::LoadedForms())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
-        shellutil::ClearFormRegistry();
+        ui::ClearFormRegistry();
     }
 
     shell::Frm1* frm1() const { return app->mainWindow(); }
@@ -110,7 +110,7 @@ protected:
     // Selects a list row as a click does, loading the note into the editors.
     void clickRow(int row)
     {
-        shellutil::SetListCurSel(control<QListWidget>("L1"), row);
+        ui::SetListCurSel(control<QListWidget>("L1"), row);
         frm1()->L1_Click();
     }
     int rowOfTitle(const QString& title) const
@@ -130,7 +130,7 @@ protected:
         return titles;
     }
 
-    static const QList<shellutil::DialogCall>& calls() { return shellutil::DialogScript::calls(); }
+    static const QList<ui::DialogCall>& calls() { return ui::DialogScript::calls(); }
     static QStringList titlesShown()
     {
         QStringList titles;
@@ -138,11 +138,11 @@ protected:
             titles.append(c.title);
         return titles;
     }
-    static void answer(int result) { shellutil::DialogScript::answer(result); }
+    static void answer(int result) { ui::DialogScript::answer(result); }
     static void clearCalls()
     {
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
     }
 
     // The description record's counters as stored: the number before the TAB.

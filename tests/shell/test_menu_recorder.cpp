@@ -1,6 +1,6 @@
 #include "test_menu_fixture.h"
 
-#include "shell/util/textbox.h"
+#include "ui/textbox.h"
 
 #include "shell/windows/menutree.h"
 
@@ -48,18 +48,18 @@ TEST_F(Recorder, CtrlClickRecordsInsteadOfRunningAndTheButtonReplays)
 {
     clickRow(rowOfTitle(QStringLiteral("Покупки")));
     clearCalls();
-    keysDown = {shellutil::vk::Control};
+    keysDown = {ui::vk::Control};
     item("mnu2fa")->trigger();
     keysDown.clear();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].text, kRemembered);
     EXPECT_EQ(calls()[0].title, kRecorderTitle);
-    EXPECT_EQ(calls()[0].icon, shellutil::msg::Information);
+    EXPECT_EQ(calls()[0].icon, ui::msg::Information);
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu2fa_Click"));
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2fa")});
 
     clearCalls();
-    shellutil::DialogScript::answer(shellutil::msg::Cancel);
+    ui::DialogScript::answer(ui::msg::Cancel);
     k3()->click();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].title, QStringLiteral("Удаление заметки"));
@@ -67,7 +67,7 @@ TEST_F(Recorder, CtrlClickRecordsInsteadOfRunningAndTheButtonReplays)
 
     // Choosing the marked item from the menu keeps its mark.
     clearCalls();
-    shellutil::DialogScript::answer(shellutil::msg::Cancel);
+    ui::DialogScript::answer(ui::msg::Cancel);
     item("mnu2fa")->trigger();
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2fa")});
 }
@@ -83,14 +83,14 @@ TEST_F(Recorder, RecordsOnlyUnderItsConditions)
         bool recorded;
     };
     const Case cases[] = {
-        {"Ctrl alone", {shellutil::vk::Control}, shell::kTrue, shell::kTrue, true},
-        {"Ctrl+F (the shortcut)", {shellutil::vk::Control, shellutil::vk::F}, shell::kTrue, shell::kTrue, false},
-        {"Ctrl+F12", {shellutil::vk::Control, shellutil::vk::F12}, shell::kTrue, shell::kTrue, false},
-        {"Ctrl+Insert", {shellutil::vk::Control, shellutil::vk::Insert}, shell::kTrue, shell::kTrue, false},
+        {"Ctrl alone", {ui::vk::Control}, shell::kTrue, shell::kTrue, true},
+        {"Ctrl+F (the shortcut)", {ui::vk::Control, ui::vk::F}, shell::kTrue, shell::kTrue, false},
+        {"Ctrl+F12", {ui::vk::Control, ui::vk::F12}, shell::kTrue, shell::kTrue, false},
+        {"Ctrl+Insert", {ui::vk::Control, ui::vk::Insert}, shell::kTrue, shell::kTrue, false},
         {"no Ctrl", {}, shell::kTrue, shell::kTrue, false},
-        {"master off", {shellutil::vk::Control}, shell::kFalse, shell::kTrue, false},
-        {"button off", {shellutil::vk::Control}, shell::kTrue, shell::kFalse, false},
-        {"hand-edited switch", {shellutil::vk::Control}, shell::kTrue, QStringLiteral("true"), false},
+        {"master off", {ui::vk::Control}, shell::kFalse, shell::kTrue, false},
+        {"button off", {ui::vk::Control}, shell::kTrue, shell::kFalse, false},
+        {"hand-edited switch", {ui::vk::Control}, shell::kTrue, QStringLiteral("true"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,11 +100,11 @@ TEST_F(Recorder, RecordsOnlyUnderItsConditions)
         clearCalls();
         keysDown = c.keys;
         // The about text: recorded, or shown.
-        const int formsBefore = shellutil::LoadedFormCount();
+        const int formsBefore = ui::LoadedFormCount();
         item("mnu4b")->trigger();
         keysDown.clear();
         EXPECT_EQ(setting(shell::row::MyCommandValue), c.recorded ? QStringLiteral("mnu4b_Click") : QString());
-        EXPECT_EQ(shellutil::LoadedFormCount(), formsBefore + (c.recorded ? 0 : 1));
+        EXPECT_EQ(ui::LoadedFormCount(), formsBefore + (c.recorded ? 0 : 1));
         EXPECT_EQ(!calls().isEmpty() && calls()[0].text == kRemembered, c.recorded);
     }
 }
@@ -113,27 +113,27 @@ TEST_F(Recorder, FindNextRecordsTheSearchCommandAndReplayRepeatsIt)
 {
     clickRow(rowOfTitle(QStringLiteral("План на неделю")));
     app->shell().sLastSearchText = QStringLiteral("ник");
-    keysDown = {shellutil::vk::Control};
+    keysDown = {ui::vk::Control};
     item("mnu2h")->trigger();
     keysDown.clear();
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu2a_Click"));
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2a")});
 
     auto* p4 = control<QPlainTextEdit>("P4");
-    shellutil::SelectRange(p4, 0, 0);
+    ui::SelectRange(p4, 0, 0);
     clearCalls();
     k3()->click();
     // Repeated without asking: "Понедельник" has "ник" at 8.
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(shellutil::GetSelStart(p4), 8);
-    EXPECT_EQ(shellutil::GetSelLength(p4), 3);
+    EXPECT_EQ(ui::GetSelStart(p4), 8);
+    EXPECT_EQ(ui::GetSelLength(p4), 3);
 }
 
 TEST_F(Recorder, ButtonHelpNamesTheMarkedCommand)
 {
     setSetting(shell::row::MyCommandValue, QStringLiteral("mnu2dbb_Click"));
     shell::MarkMyCommandMenu(*frm1(), QStringLiteral("mnu2dbb_Click"));
-    keysDown = {shellutil::vk::Control};
+    keysDown = {ui::vk::Control};
     k3()->click();
     keysDown.clear();
     ASSERT_EQ(calls().size(), 1);
@@ -177,12 +177,12 @@ TEST_F(Recorder, ReplaysOnlyTheMenuCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         setSetting(shell::row::MyCommandValue, c.stored);
-        const int formsBefore = shellutil::LoadedFormCount();
+        const int formsBefore = ui::LoadedFormCount();
         k3()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_NE(frm1(), nullptr);
         EXPECT_TRUE(frm1()->isVisible());
-        EXPECT_EQ(shellutil::LoadedFormCount(), formsBefore + (c.runs ? 1 : 0));
+        EXPECT_EQ(ui::LoadedFormCount(), formsBefore + (c.runs ? 1 : 0));
         if (c.runs) {
             EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu4b")});
         }
@@ -195,9 +195,9 @@ TEST_F(Recorder, HandEditedSwitchNeitherRecordsNorShowsTheHelpButReplays)
     setSetting(shell::row::MyCommandValue, QStringLiteral("mnu4c_Click"));
     k3()->click();
     EXPECT_TRUE(calls().isEmpty());
-    ASSERT_NE(shellutil::FindForm(QStringLiteral("Frm2a")), nullptr);
-    EXPECT_EQ(shellutil::FindForm(QStringLiteral("Frm2a"))->windowTitle(), QStringLiteral("FAQ: Вопросы и ответы"));
-    keysDown = {shellutil::vk::Control};
+    ASSERT_NE(ui::FindForm(QStringLiteral("Frm2a")), nullptr);
+    EXPECT_EQ(ui::FindForm(QStringLiteral("Frm2a"))->windowTitle(), QStringLiteral("FAQ: Вопросы и ответы"));
+    keysDown = {ui::vk::Control};
     item("mnu4b")->trigger();
     keysDown.clear();
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
@@ -224,7 +224,7 @@ TEST_F(Recorder, RecordedCommandSurvivesARestart)
     ASSERT_EQ(setting(shell::row::MyCommand), shell::kTrue);
     EXPECT_TRUE(k3()->isVisibleTo(frm1()));
 
-    keysDown = {shellutil::vk::Control};
+    keysDown = {ui::vk::Control};
     item("mnu4c")->trigger();
     keysDown.clear();
     ASSERT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
@@ -234,7 +234,7 @@ TEST_F(Recorder, RecordedCommandSurvivesARestart)
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu4c")});
     k3()->click();
-    QWidget* faq = shellutil::FindForm(QStringLiteral("Frm2a"));
+    QWidget* faq = ui::FindForm(QStringLiteral("Frm2a"));
     ASSERT_NE(faq, nullptr);
     EXPECT_EQ(faq->windowTitle(), QStringLiteral("FAQ: Вопросы и ответы"));
 }

@@ -1,10 +1,10 @@
 #include "shell/print.h"
 #include <QTextBlock>
 
-#include "shell/core/textutil.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
+#include "ui/core/textutil.h"
+#include "ui/msgbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
 
 #include <QFile>
 #include <QPdfWriter>
@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace qvl;
-using shellutil::DialogScript;
+using ui::DialogScript;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         DialogScript::reset();
         DialogScript::setRefuseUnscripted(true);
-        shellutil::SetConnectedSource([] { return true; });
+        ui::SetConnectedSource([] { return true; });
         shell::SetPrinterSource([this] {
             ++printerAsked;
             if (!printerInstalled)
@@ -66,15 +66,15 @@ protected:
     void TearDown() override
     {
         shell::SetPrinterSource({});
-        shellutil::SetConnectedSource({});
+        ui::SetConnectedSource({});
         DialogScript::reset();
     }
 
     QString pdf() const { return dir.filePath(QStringLiteral("note.pdf")); }
-    const QList<shellutil::DialogCall>& calls() const { return DialogScript::calls(); }
+    const QList<ui::DialogCall>& calls() const { return DialogScript::calls(); }
 
     QTemporaryDir dir;
-    shellutil::NoteEdit box;
+    ui::NoteEdit box;
     bool printerInstalled = true;
     int printerAsked = 0;
 };
@@ -88,24 +88,24 @@ TEST_F(PrintNote, AsksWithLengthPrinterAndRoundedSize)
     };
     // Halves go to the even neighbour.
     const Case cases[] = {{9.75, 10}, {13.5, 14}, {8.25, 8}, {12.5, 12}, {11.5, 12}};
-    shellutil::SetLargeText(&box, QStringLiteral("Первая строка\r\nвторая"));
+    ui::SetLargeText(&box, QStringLiteral("Первая строка\r\nвторая"));
     for (const Case& c : cases) {
         QFont f = box.font();
         f.setPointSizeF(c.points);
         box.setFont(f);
         DialogScript::reset();
         DialogScript::setRefuseUnscripted(true);
-        DialogScript::answer(shellutil::msg::No);
+        DialogScript::answer(ui::msg::No);
         shell::PrintCurrentNote(&box);
         ASSERT_EQ(calls().size(), 2) << c.points;
-        EXPECT_EQ(calls()[0].text, shellcore::WordWrapText(QStringLiteral("Распечатать текст заметки (21 симв.)\r\n"
-                                                                          "на принтер: \"Принтер в PDF\"\r\n"
-                                                                          "с размером шрифта \"%1\"?")
-                                                               .arg(c.printed),
-                                                           65));
+        EXPECT_EQ(calls()[0].text, ui::core::WordWrapText(QStringLiteral("Распечатать текст заметки (21 симв.)\r\n"
+                                                                         "на принтер: \"Принтер в PDF\"\r\n"
+                                                                         "с размером шрифта \"%1\"?")
+                                                              .arg(c.printed),
+                                                          65));
         EXPECT_EQ(calls()[0].title, shell::kPrintTitle);
-        EXPECT_EQ(calls()[0].icon, shellutil::msg::Question);
-        EXPECT_EQ(calls()[0].buttonSet, shellutil::msg::YesNo);
+        EXPECT_EQ(calls()[0].icon, ui::msg::Question);
+        EXPECT_EQ(calls()[0].buttonSet, ui::msg::YesNo);
         EXPECT_EQ(calls()[1].text, QStringLiteral("Печать отменена"));
         EXPECT_FALSE(QFile::exists(pdf()));
     }
@@ -113,9 +113,9 @@ TEST_F(PrintNote, AsksWithLengthPrinterAndRoundedSize)
 
 TEST_F(PrintNote, SelectionAloneIsCountedAndPrinted)
 {
-    shellutil::SetLargeText(&box, QStringLiteral("Заметка о поездке в Казань"));
-    shellutil::SelectRange(&box, 10, 7); // "поездке"
-    DialogScript::answer(shellutil::msg::Yes);
+    ui::SetLargeText(&box, QStringLiteral("Заметка о поездке в Казань"));
+    ui::SelectRange(&box, 10, 7); // "поездке"
+    DialogScript::answer(ui::msg::Yes);
     shell::PrintCurrentNote(&box);
     ASSERT_EQ(calls().size(), 1);
     EXPECT_TRUE(calls()[0].text.startsWith(QStringLiteral("Распечатать текст заметки (7 симв.)")));
@@ -134,7 +134,7 @@ TEST_F(PrintNote, NothingToPrintOrNoPrinterPrintsNothing)
     DialogScript::reset();
     DialogScript::setRefuseUnscripted(true);
     printerInstalled = false;
-    shellutil::SetLargeText(&box, QStringLiteral("Текст"));
+    ui::SetLargeText(&box, QStringLiteral("Текст"));
     shell::PrintCurrentNote(&box);
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].text, QStringLiteral("Ошибка (принтер не найден)."));
@@ -150,8 +150,8 @@ TEST_F(PrintNote, FailedJobIsReported)
         printer->setOutputFileName(dir.filePath(QStringLiteral("нет такой папки/note.pdf")));
         return shell::PrinterChoice{std::move(printer), QStringLiteral("PDF")};
     });
-    shellutil::SetLargeText(&box, QStringLiteral("Текст"));
-    DialogScript::answer(shellutil::msg::Yes);
+    ui::SetLargeText(&box, QStringLiteral("Текст"));
+    DialogScript::answer(ui::msg::Yes);
     shell::PrintCurrentNote(&box);
     ASSERT_EQ(calls().size(), 2);
     EXPECT_EQ(calls()[1].text, QStringLiteral("Ошибка печати."));

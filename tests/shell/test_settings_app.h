@@ -2,11 +2,11 @@
 
 #include "platform/sys/codepage.h"
 #include "shell/appcontext.h"
-#include "shell/util/filedialog.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/msgbox.h"
 #include "shell/windows/Frm1.h"
 #include "support/fake_host.h"
+#include "ui/filedialog.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,19 +26,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
-        shellutil::FileDialogScript::reset();
-        shellutil::FileDialogScript::setRefuseUnscripted(true);
-        shellutil::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
+        ui::FileDialogScript::reset();
+        ui::FileDialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
     }
 
     void TearDown() override
     {
         stop();
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::FileDialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::FileDialogScript::reset();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -84,7 +84,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shellutil::ClearFormRegistry();
+        ui::ClearFormRegistry();
     }
 
     shell::Frm1* frm1() const { return app->mainWindow(); }

@@ -19,7 +19,7 @@ class FakeSettingsWindow : public shell::ISettingsMainWindow
 public:
     bool isLoaded() const override { return loaded; }
     QSize screenSizeTwips() const override { return screen; }
-    shellutil::TwipRect outerRect() const override { return rect; }
+    ui::TwipRect outerRect() const override { return rect; }
     void setOuterSize(int width, int height) override
     {
         rect.width = width;
@@ -49,7 +49,7 @@ public:
 
     bool loaded = true;
     QSize screen{12000, 9000};
-    shellutil::TwipRect rect{1500, 1200, 7500, 5400};
+    ui::TwipRect rect{1500, 1200, 7500, 5400};
     bool minimized = false;
     bool hidden = false;
     int sizeSets = 0;

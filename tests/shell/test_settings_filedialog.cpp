@@ -1,4 +1,4 @@
-#include "shell/util/filedialog.h"
+#include "ui/filedialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace qvl;
-using shellutil::FileDialogScript;
+using ui::FileDialogScript;
 
 namespace {
 
@@ -27,9 +27,9 @@ protected:
     QString path(const QString& name) const { return program.filePath(name); }
     QString choose(const QString& initial) const
     {
-        return shellutil::ChooseDatabaseFile(initial, shellutil::kChooseDatabaseTitle, folder());
+        return ui::ChooseDatabaseFile(initial, ui::kChooseDatabaseTitle, folder());
     }
-    const shellutil::FileDialogCall& lastCall() const { return FileDialogScript::calls().back(); }
+    const ui::FileDialogCall& lastCall() const { return FileDialogScript::calls().back(); }
 
     QTemporaryDir program;
 };
@@ -56,7 +56,7 @@ TEST_F(DatabaseFileDialog, OffersTheDatabaseFilterFirstAndAcceptsNamesThatDoNotE
     });
     EXPECT_EQ(choose(QString()), path(QStringLiteral("Новая.qvl")));
     EXPECT_TRUE(inspected);
-    EXPECT_EQ(shellutil::LastChosenDbFile(), path(QStringLiteral("Новая.qvl")));
+    EXPECT_EQ(ui::LastChosenDbFile(), path(QStringLiteral("Новая.qvl")));
 }
 
 TEST_F(DatabaseFileDialog, CancelReturnsTheInitialPathUnchanged)
@@ -68,7 +68,7 @@ TEST_F(DatabaseFileDialog, CancelReturnsTheInitialPathUnchanged)
     // A handler that rejects behaves the same.
     FileDialogScript::answerWith([](QFileDialog&) { return false; });
     EXPECT_EQ(choose(QStringLiteral("x.qvl")), QStringLiteral("x.qvl"));
-    EXPECT_TRUE(shellutil::LastChosenDbFile().isEmpty());
+    EXPECT_TRUE(ui::LastChosenDbFile().isEmpty());
 }
 
 TEST_F(DatabaseFileDialog, StartsWhereTheInitialPathOrTheLastChoicePoints)

@@ -73,7 +73,7 @@ TEST(SettingsRestore, WindowSizeAndPlaceFollowTheScreenLimits)
     {
         const char* name;
         QString lines;
-        shellutil::TwipRect expected;
+        ui::TwipRect expected;
         int centred;
         QString left; // row 12 afterwards
         QString top;  // row 22 afterwards

@@ -1,9 +1,9 @@
 #include "test_settings_app.h"
 
-#include "shell/util/twips.h"
 #include "store/notestore.h"
 #include "support/notedb_fixture.h"
 #include "tools/processingstate.h"
+#include "ui/twips.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -26,9 +26,9 @@ class SettingsStartup : public test::SettingsApp
 TEST_F(SettingsStartup, FirstRunOffersTheOpenCreateWindowAndTheNextStartOpensTheNewDatabase)
 {
     start();
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
-    QTRY_VERIFY_WITH_TIMEOUT(shellutil::IsFormLoaded(QStringLiteral("Frm1b")), 2000);
-    QWidget* frm1b = shellutil::FindForm(QStringLiteral("Frm1b"));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui::IsFormLoaded(QStringLiteral("Frm1b")), 2000);
+    QWidget* frm1b = ui::FindForm(QStringLiteral("Frm1b"));
     ASSERT_TRUE(frm1b);
     EXPECT_EQ(frm1b->windowTitle(), QStringLiteral("Форма открытия/ создания новой БД"));
     auto* p2a = frm1b->findChild<QLineEdit*>(QStringLiteral("P2a"));
@@ -40,7 +40,7 @@ TEST_F(SettingsStartup, FirstRunOffersTheOpenCreateWindowAndTheNextStartOpensThe
     frm1b->findChild<QCheckBox*>(QStringLiteral("F2"))->setChecked(true);
     QTest::mouseClick(frm1b->findChild<QPushButton*>(QStringLiteral("K2")), Qt::LeftButton);
 
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
     EXPECT_TRUE(app->store().state().isConnected);
     EXPECT_EQ(app->store().state().connectedDbPath, file);
     EXPECT_EQ(frm1()->windowTitle(), QStringLiteral("Мои заметки"));
@@ -56,7 +56,7 @@ TEST_F(SettingsStartup, FirstRunOffersTheOpenCreateWindowAndTheNextStartOpensThe
     EXPECT_TRUE(app->store().state().isConnected);
     EXPECT_EQ(app->store().state().connectedDbPath, file);
     QTest::qWait(700);
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
     EXPECT_TRUE(messages().empty());
 }
 
@@ -72,8 +72,8 @@ TEST_F(SettingsStartup, WindowBoundsSurviveStartsAndExitsWithoutGrowing)
     const QByteArray first = iniBytes();
     for (int cycle = 0; cycle < 3; ++cycle) {
         start();
-        const shellutil::TwipRect r = shellutil::OuterRectTwips(frm1());
-        EXPECT_EQ(r, (shellutil::TwipRect{1500, 750, 9000, 6000})) << cycle;
+        const ui::TwipRect r = ui::OuterRectTwips(frm1());
+        EXPECT_EQ(r, (ui::TwipRect{1500, 750, 9000, 6000})) << cycle;
         EXPECT_EQ(frm1()->findChild<QLabel*>(QStringLiteral("P1c"))->text(), QStringLiteral("Темы:"));
         EXPECT_TRUE(frm1()->findChild<QPushButton*>(QStringLiteral("K3"))->isVisible());
         stop();

@@ -1,10 +1,10 @@
 #include "shell/appcontext.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/msgbox.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,9 +28,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
-        shellutil::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
     }
 
     void TearDown() override
@@ -39,8 +39,8 @@ protected:
             app->mainWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -85,13 +85,14 @@ TEST_F(Startup, EmptyFolderShowsTheDisconnectedFaceAndCreatesNothing)
     EXPECT_TRUE(messagesSeen->messages.empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
     // The start-up pop-up is gone; only the main window is loaded.
-    EXPECT_EQ(shellutil::LoadedFormCount(), 1);
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+    EXPECT_EQ(ui::LoadedFormCount(), 1);
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
 }
 
 TEST_F(Startup, DatabaseBesideTheProgramIsConnected)
 {
-    test::createNoteDb(path(QStringLiteral("quorvel.qvl")), {{QStringLiteral("Работа"), QStringLiteral("План"), QStringLiteral("Текст")}});
+    test::createNoteDb(path(QStringLiteral("quorvel.qvl")),
+                       {{QStringLiteral("Работа"), QStringLiteral("План"), QStringLiteral("Текст")}});
     start();
     EXPECT_TRUE(app->store().state().isConnected);
     EXPECT_EQ(app->store().state().connectedDbPath, path(QStringLiteral("quorvel.qvl")));
@@ -103,7 +104,8 @@ TEST_F(Startup, DatabaseBesideTheProgramIsConnected)
 
 TEST_F(Startup, TheDatabaseTitleIsTheCaption)
 {
-    test::createNoteDb(path(QStringLiteral("quorvel.qvl")), {{QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб")}},
+    test::createNoteDb(path(QStringLiteral("quorvel.qvl")),
+                       {{QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб")}},
                        test::NoteDbOptions::withDescription(QStringLiteral("3Ї0Ї0ЇМои заметки")));
     start();
     ASSERT_TRUE(app->store().state().isConnected);
@@ -164,7 +166,7 @@ TEST_F(Startup, ClosingTheMainWindowUnloadsEveryWindowAndEndsTheProgram)
     QSignalSpy finished(app.get(), &shell::AppContext::finished);
     EXPECT_TRUE(frm1()->close());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(shellutil::LoadedFormCount(), 0);
+    EXPECT_EQ(ui::LoadedFormCount(), 0);
 }
 
 } // namespace

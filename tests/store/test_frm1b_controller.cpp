@@ -1,8 +1,8 @@
 #include "store/controllers/opencreatedb.h"
 
-#include "shell/core/textutil.h"
 #include "store/notestore.h"
 #include "store_fixture.h"
+#include "ui/core/textutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +148,7 @@ TEST_F(OpenCreate, FileThatIsNotANoteDatabaseIsQuestionedBeforeAnythingIsDropped
     ASSERT_EQ(host.messages.messages.size(), 1u);
     const auto& question = host.messages.messages[0];
     EXPECT_EQ(question.title, QStringLiteral("Ошибка распознавания БД"));
-    EXPECT_EQ(question.text, shellcore::WordWrapText(kRecognitionText, 45));
+    EXPECT_EQ(question.text, ui::core::WordWrapText(kRecognitionText, 45));
     EXPECT_TRUE(question.text.contains(QStringLiteral("\r\n")));
     EXPECT_EQ(question.icon, MsgIcon::Exclamation);
     EXPECT_EQ(question.buttons, MsgButtons::YesNoCancel);
@@ -224,7 +224,7 @@ TEST_F(OpenCreate, CreateRefusesAnExistingFileOrFolder)
         ASSERT_EQ(host.messages.messages.size(), 1u);
         const auto& m = host.messages.messages[0];
         EXPECT_EQ(m.title, QStringLiteral("Внимание!"));
-        EXPECT_EQ(m.text, shellcore::WordWrapText(kExistsText, 51));
+        EXPECT_EQ(m.text, ui::core::WordWrapText(kExistsText, 51));
         EXPECT_EQ(m.icon, MsgIcon::None);
         EXPECT_EQ(m.buttons, MsgButtons::Ok);
         EXPECT_EQ(view.closed, 0);

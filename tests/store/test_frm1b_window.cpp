@@ -1,8 +1,8 @@
 #include "store/windows/Frm1b.h"
 
-#include "shell/util/formregistry.h"
-#include "shell/util/msgbox.h"
 #include "store_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,18 +24,18 @@ class OpenCreateWindow : public test::StoreFixture
 protected:
     void SetUp() override
     {
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
         host.services.folder = dir.path();
     }
     void TearDown() override
     {
         if (window)
-            shellutil::UnloadForm(window);
+            ui::UnloadForm(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
     }
 
     void open()
@@ -70,7 +70,7 @@ TEST_F(OpenCreateWindow, ShowsItsControlsFilledForANewDatabase)
     open();
     EXPECT_EQ(window->objectName(), QStringLiteral("Frm1b"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Форма открытия/ создания новой БД"));
-    EXPECT_TRUE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
+    EXPECT_TRUE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
     EXPECT_EQ(window->size(), QSize(403, 255));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -124,11 +124,11 @@ TEST_F(OpenCreateWindow, F3EnablesF2AndKeysWorkAsInADialog)
     child<QLineEdit>("P2b")->setFocus();
     QTest::keyClick(child<QLineEdit>("P2b"), Qt::Key_Return);
     EXPECT_EQ(starts.size(), 1);
-    EXPECT_TRUE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
+    EXPECT_TRUE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
 
     // Esc closes through K0.
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(shellutil::IsFormLoaded(QStringLiteral("Frm1b")));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
 }
 
 TEST_F(OpenCreateWindow, K0ClosesAndEveryCallMakesANewWindow)
@@ -137,9 +137,9 @@ TEST_F(OpenCreateWindow, K0ClosesAndEveryCallMakesANewWindow)
     QPointer<Frm1b> first = window;
     open();
     EXPECT_NE(first, window);
-    EXPECT_EQ(shellutil::LoadedFormCount(), 2);
+    EXPECT_EQ(ui::LoadedFormCount(), 2);
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("K0")), Qt::LeftButton);
-    EXPECT_EQ(shellutil::LoadedFormCount(), 1);
-    shellutil::UnloadForm(first);
-    EXPECT_EQ(shellutil::LoadedFormCount(), 0);
+    EXPECT_EQ(ui::LoadedFormCount(), 1);
+    ui::UnloadForm(first);
+    EXPECT_EQ(ui::LoadedFormCount(), 0);
 }

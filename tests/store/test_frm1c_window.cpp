@@ -1,9 +1,9 @@
 #include "store/windows/Frm1c.h"
 
-#include "shell/util/formregistry.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/textbox.h"
 #include "store_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
+#include "ui/textbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,9 +29,9 @@ class MergeWindow : public StoreFixture
 protected:
     void SetUp() override
     {
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
         source = path(u"источник.qvl"_s);
         std::vector<FixtureNote> notes;
         for (int i = 0; i < 12; ++i)
@@ -44,10 +44,10 @@ protected:
     void TearDown() override
     {
         if (window)
-            shellutil::UnloadForm(window);
+            ui::UnloadForm(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
     }
 
     void open()
@@ -95,16 +95,16 @@ TEST_F(MergeWindow, ShowsItsControls)
 {
     open();
     EXPECT_EQ(window->objectName(), u"Frm1c"_s);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm1c"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm1c"_s));
     EXPECT_EQ(window->windowTitle(), u"Слияние баз данных"_s);
     EXPECT_EQ(window->size(), QSize(439, 202));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     auto* p0 = child<QPlainTextEdit>("P0");
-    EXPECT_EQ(shellutil::GetText(p0), u"Условия выгрузки:\r\n"
-                                      "-> Данные выгружаются из ТЕКУЩЕЙ подключенной БД В УКАЗАННУЮ пользователем;\r\n"
-                                      "-> Объем выгружаемых заметок регулируется текущими фильтрами программы.\r\n"_s);
+    EXPECT_EQ(ui::GetText(p0), u"Условия выгрузки:\r\n"
+                               "-> Данные выгружаются из ТЕКУЩЕЙ подключенной БД В УКАЗАННУЮ пользователем;\r\n"
+                               "-> Объем выгружаемых заметок регулируется текущими фильтрами программы.\r\n"_s);
     EXPECT_EQ(p0->geometry(), QRect(4, 4, 429, 89));
     EXPECT_EQ(child<QLabel>("P1c")->text(), u"БД, в которую будут выгружены данные:"_s);
     EXPECT_EQ(child<QLabel>("P1c")->buddy(), child<QLineEdit>("P1"));
@@ -116,7 +116,7 @@ TEST_F(MergeWindow, ShowsItsControls)
 
     // One shared window.
     EXPECT_EQ(ShowMergeWindow(store, {}), window.data());
-    EXPECT_EQ(shellutil::LoadedFormCount(), 1);
+    EXPECT_EQ(ui::LoadedFormCount(), 1);
 }
 
 TEST_F(MergeWindow, TheButtonCountsTheListedNotesAtEveryActivation)
@@ -197,7 +197,7 @@ TEST_F(MergeWindow, CopyingReportsTheNumberAndCloses)
     EXPECT_EQ(m.text, u"Процесс опирования данных успешно завершен.\r\nБыло скопировано: 12 записей."_s);
     EXPECT_EQ(m.title, u"Слияние баз данных"_s);
     EXPECT_EQ(m.icon, MsgIcon::Information);
-    EXPECT_FALSE(shellutil::IsFormLoaded(u"Frm1c"_s));
+    EXPECT_FALSE(ui::IsFormLoaded(u"Frm1c"_s));
     EXPECT_EQ(readNotes(target).size(), 13u);
     EXPECT_EQ(readProperty(target, u"Data1"_s, u"Description"_s), u"13Ї0Ї0ЇЦель"_s);
 }
@@ -217,7 +217,7 @@ TEST_F(MergeWindow, AFailedCopyKeepsTheWindowAndTheTarget)
     EXPECT_EQ(m.title, u"Слияние баз данных"_s);
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
     EXPECT_EQ(m.buttons, MsgButtons::Ok);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm1c"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm1c"_s));
     EXPECT_EQ(fileBytes(target), before);
 }
 
@@ -230,7 +230,7 @@ TEST_F(MergeWindow, ATargetEditedIntoTheConnectedDatabaseIsRefused)
     click("K2");
     EXPECT_EQ(onlyMessage().text, u"Указанная база подключена в настоящий момент."_s);
     EXPECT_EQ(readNotes(source).size(), 12u);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm1c"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm1c"_s));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "store/windows/Frm3.h"
 
-#include "shell/util/formregistry.h"
-#include "shell/util/msgbox.h"
 #include "store_fixture.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,9 +31,9 @@ class GroupWindow : public StoreFixture
 protected:
     void SetUp() override
     {
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
-        shellutil::DialogScript::setRefuseUnscripted(true);
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
+        ui::DialogScript::setRefuseUnscripted(true);
         file = path(u"группы.qvl"_s);
         connect(file, kNotes, NoteDbOptions::withDescription(u"0Ї0Ї0ЇГруппы"_s));
         store.buildPcUserStamp();
@@ -42,8 +42,8 @@ protected:
     void TearDown() override
     {
         close();
-        shellutil::ClearFormRegistry();
-        shellutil::DialogScript::reset();
+        ui::ClearFormRegistry();
+        ui::DialogScript::reset();
     }
 
     void open(GroupWindowMode mode)
@@ -57,7 +57,7 @@ protected:
     void close()
     {
         if (window)
-            shellutil::UnloadForm(window);
+            ui::UnloadForm(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -90,7 +90,7 @@ TEST_F(GroupWindow, ShowsItsControlsWithTheGroupsAndTheMainWindowsGroup)
     host.window.group = u"Дом"_s;
     open(GroupWindowMode::Rename);
     EXPECT_EQ(window->objectName(), u"Frm3"_s);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm3"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm3"_s));
     EXPECT_EQ(window->windowTitle(), u"Переименовать/ удалить группу"_s);
     EXPECT_EQ(window->size(), QSize(276, 93));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -146,7 +146,7 @@ TEST_F(GroupWindow, ModesOnlyDisableUntilTheWindowCloses)
     const QPointer<Frm3> first = window;
     open(GroupWindowMode::Delete); // the same window, still open
     EXPECT_EQ(window, first);
-    EXPECT_EQ(shellutil::LoadedFormCount(), 1);
+    EXPECT_EQ(ui::LoadedFormCount(), 1);
     for (const char* name : {"K1", "K2"})
         EXPECT_FALSE(child<QPushButton>(name)->isEnabled()) << name;
     EXPECT_FALSE(p2()->isEnabled());
@@ -196,7 +196,7 @@ TEST_F(GroupWindow, RenameReportsTheCountRefreshesTheListAndStaysOpen)
     EXPECT_EQ(items(p2()), groups);
     EXPECT_EQ(p1()->currentText(), u"работа"_s);
     EXPECT_EQ(p2()->currentText(), u"Проекты"_s);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm3"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm3"_s));
 }
 
 TEST_F(GroupWindow, AFailedRenameLeavesTheEditorsAndTheList)
@@ -210,7 +210,7 @@ TEST_F(GroupWindow, AFailedRenameLeavesTheEditorsAndTheList)
     EXPECT_EQ(onlyMessage().text, u"Указанная группа не обнаружена."_s);
     EXPECT_EQ(host.window.title, u"План"_s);
     EXPECT_TRUE(host.window.editorsChanged);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm3"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm3"_s));
 }
 
 TEST_F(GroupWindow, DeleteClearsAnExactlyEqualFilterRefillsTheListAndCloses)
@@ -241,7 +241,7 @@ TEST_F(GroupWindow, DeleteClearsAnExactlyEqualFilterRefillsTheListAndCloses)
         EXPECT_EQ(onlyMessage().text, u"Вы действительно хотите\r\nудалить 2 записи(ей)?"_s);
         EXPECT_EQ(store.state().groupFilter, c.filterAfter);
         EXPECT_TRUE(host.window.group.isEmpty());
-        EXPECT_FALSE(shellutil::IsFormLoaded(u"Frm3"_s));
+        EXPECT_FALSE(ui::IsFormLoaded(u"Frm3"_s));
         EXPECT_EQ(readNotes(file).size(), 3u);
         EXPECT_FALSE(store.state().groupTable.groups.contains(u"Дом"_s));
         EXPECT_EQ(host.window.listItems, c.listed);
@@ -257,7 +257,7 @@ TEST_F(GroupWindow, DecliningTheDeleteKeepsEverything)
     click("K1");
     EXPECT_EQ(readNotes(file).size(), 5u);
     EXPECT_EQ(host.window.group, u"Дом"_s);
-    EXPECT_TRUE(shellutil::IsFormLoaded(u"Frm3"_s));
+    EXPECT_TRUE(ui::IsFormLoaded(u"Frm3"_s));
 }
 
 } // namespace

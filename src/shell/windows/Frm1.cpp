@@ -4,15 +4,15 @@
 #include "shell/fontsettings.h"
 #include "shell/help.h"
 #include "shell/statusline.h"
-#include "shell/util/keystate.h"
-#include "shell/util/listbox.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/menutree.h"
 #include "store/notestore.h"
 #include "tools/tagblocks.h"
+#include "ui/keystate.h"
+#include "ui/listbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,12 +133,11 @@ Frm1::Frm1(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
     setObjectName(QStringLiteral("Frm1"));
     buildControls();
     buildMenus();
-    const double tx = shellutil::TwipsPerPixelX(this);
-    const double ty = shellutil::TwipsPerPixelY(this);
-    centralWidget()->setMinimumSize(shellutil::TwipsToPixels(kMinClientWidth, tx),
-                                    shellutil::TwipsToPixels(kMinClientHeight, ty));
-    resize(shellutil::TwipsToPixels(kDesignClientWidth, tx),
-           shellutil::TwipsToPixels(kDesignClientHeight, ty) + menuBar()->sizeHint().height());
+    const double tx = ui::TwipsPerPixelX(this);
+    const double ty = ui::TwipsPerPixelY(this);
+    centralWidget()->setMinimumSize(ui::TwipsToPixels(kMinClientWidth, tx), ui::TwipsToPixels(kMinClientHeight, ty));
+    resize(ui::TwipsToPixels(kDesignClientWidth, tx),
+           ui::TwipsToPixels(kDesignClientHeight, ty) + menuBar()->sizeHint().height());
 }
 
 Frm1::~Frm1()
@@ -158,7 +157,7 @@ void Frm1::buildControls()
     P1c = new QLabel(QStringLiteral("Группа:"), central);
     P1c->setObjectName(QStringLiteral("P1c"));
     P1c->setToolTip(QStringLiteral("Для подсказки- кликните мышкой"));
-    P1 = shellutil::NewGroupBox(QStringLiteral("P1"), central);
+    P1 = ui::NewGroupBox(QStringLiteral("P1"), central);
     P1c->setBuddy(P1);
 
     P2c = new QLabel(QStringLiteral("Фильтр (для заголовка и текста):"), central);
@@ -166,7 +165,7 @@ void Frm1::buildControls()
     P2c->setToolTip(QStringLiteral("Для подсказки- кликните мышкой"));
     P2 = new QLineEdit(central);
     P2->setObjectName(QStringLiteral("P2"));
-    shellutil::PrepareLineBox(P2);
+    ui::PrepareLineBox(P2);
     P2->setToolTip(
         QStringLiteral("\"*\" - любое количество символов, \"?\" - один символ, \"!\" в начале - отрицание"));
     P2c->setBuddy(P2);
@@ -202,13 +201,13 @@ void Frm1::buildControls()
     P3c->setAlignment(Qt::AlignRight | Qt::AlignTop);
     P3 = new QLineEdit(central);
     P3->setObjectName(QStringLiteral("P3"));
-    shellutil::PrepareLineBox(P3);
+    ui::PrepareLineBox(P3);
     P3c->setBuddy(P3);
 
     P4c = new QLabel(QStringLiteral("Текст:"), central);
     P4c->setObjectName(QStringLiteral("P4c"));
     P4c->setProperty("Tag", QStringLiteral("Текст"));
-    P4 = new shellutil::NoteEdit(central);
+    P4 = new ui::NoteEdit(central);
     P4->setObjectName(QStringLiteral("P4"));
     // A multi-line box moves the focus on Tab, as it always did.
     P4->setTabChangesFocus(true);
@@ -217,7 +216,7 @@ void Frm1::buildControls()
 
     Ver01 = new QLineEdit(central);
     Ver01->setObjectName(QStringLiteral("Ver01"));
-    shellutil::PrepareLineBox(Ver01);
+    ui::PrepareLineBox(Ver01);
     Ver01->setFrame(false);
     Ver01->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Ver01->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -266,7 +265,7 @@ void Frm1::buildControls()
     for (QWidget* w : central->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->setMinimumSize(0, 0);
     m_layout = DesignLayout();
-    m_layout.P3c.width = shellutil::PixelsToTwips(P3c->sizeHint().width(), shellutil::TwipsPerPixelX(this));
+    m_layout.P3c.width = ui::PixelsToTwips(P3c->sizeHint().width(), ui::TwipsPerPixelX(this));
     refreshSelfSizingLabels();
     applyLayout();
 
@@ -278,7 +277,7 @@ void Frm1::buildControls()
     connect(P4, &QPlainTextEdit::textChanged, this, [this] { P4_Change(); });
     connect(L1, &QListWidget::itemSelectionChanged, this, [this] { L1_Click(); });
     connect(F2, &QCheckBox::toggled, this, [this] { F2_Click(); });
-    connect(F4, &QCheckBox::toggled, this, [this](bool on) { shellutil::SetTopMost(this, on); });
+    connect(F4, &QCheckBox::toggled, this, [this](bool on) { ui::SetTopMost(this, on); });
     connect(K1, &QPushButton::clicked, this, [this] { K1_Click(); });
     connect(K2, &QPushButton::clicked, this, [this] { K2_Click(); });
     connect(Tim1, &QTimer::timeout, this, [this] { Tim1_Timer(); });
@@ -328,11 +327,11 @@ void Frm1::buildMenus()
 void Frm1::formLoad()
 {
     ArrangeMainWindowVertically();
-    shellutil::SetTextMargins(P4, 3, 3);
+    ui::SetTextMargins(P4, 3, 3);
     Ver01->setText(m_app.shell().sVersionText);
     Ver01->setCursorPosition(0);
     sTextLabelBase = P4c->property("Tag").toString();
-    setWindowTitle(shellutil::EscapeWindowTitle(m_app.shell().sDefaultCaption));
+    setWindowTitle(ui::EscapeWindowTitle(m_app.shell().sDefaultCaption));
 }
 
 bool Frm1::isConnected() const
@@ -345,7 +344,7 @@ bool Frm1::isConnected() const
 void Frm1::SetDatabaseMenusEnabled(bool enabled)
 {
     const QString title = m_app.store().state().descriptionParts.value(3);
-    setWindowTitle(shellutil::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
+    setWindowTitle(ui::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
 
     // A command that is not part of the program yet stays disabled whatever the state.
     const auto enable = [this](const char* name, bool on) {
@@ -421,7 +420,7 @@ bool Frm1::unsavedChanges(const QString& title, const QString& text) const
     // Without a loaded note there is nothing the edits could be saved into.
     if (F2->isChecked() || !isLoadedId(note[0]))
         return false;
-    if (!shellutil::DataChanged(P3) && !shellutil::DataChanged(P4))
+    if (!ui::DataChanged(P3) && !ui::DataChanged(P4))
         return false;
     return title != note[3] || text != note[4];
 }
@@ -429,7 +428,7 @@ bool Frm1::unsavedChanges(const QString& title, const QString& text) const
 bool Frm1::hasUnsavedChanges() const
 {
     const auto& note = m_app.shell().sCurrentNote;
-    if (F2->isChecked() || !isLoadedId(note[0]) || (!shellutil::DataChanged(P3) && !shellutil::DataChanged(P4)))
+    if (F2->isChecked() || !isLoadedId(note[0]) || (!ui::DataChanged(P3) && !ui::DataChanged(P4)))
         return false;
     return unsavedChanges(P3->text(), noteText());
 }
@@ -444,7 +443,7 @@ MsgResult Frm1::askToSave(const QString& text, MsgButtons buttons)
 void Frm1::clearChangedFlags()
 {
     for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
-        shellutil::SetDataChanged(box, false);
+        ui::SetDataChanged(box, false);
 }
 
 void Frm1::L1_Click()
@@ -458,13 +457,13 @@ void Frm1::L1_Click()
         if (answer == MsgResult::Yes) {
             // A failed save keeps the edits where they are, as Cancel does.
             if (!SaveNoteAndRefreshList()) {
-                shellutil::GetOrSetListIndex(L1, idValue(note[1]));
+                ui::GetOrSetListIndex(L1, idValue(note[1]));
                 return;
             }
             // The row now at the clicked position (after a re-sort possibly another note).
-            shellutil::GetOrSetListIndex(L1, i);
+            ui::GetOrSetListIndex(L1, i);
         } else if (answer != MsgResult::No) {
-            shellutil::GetOrSetListIndex(L1, idValue(note[1]));
+            ui::GetOrSetListIndex(L1, idValue(note[1]));
             return;
         }
     }
@@ -477,7 +476,7 @@ void Frm1::L1_Click()
     const store::NoteRow row = table.rows[std::size_t(i)];
     setGroupTextByCode(row.group);
     P3->setText(row.title);
-    shellutil::SetLargeText(P4, row.text);
+    ui::SetLargeText(P4, row.text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
@@ -490,7 +489,7 @@ bool Frm1::SaveNoteAndRefreshList()
     if (!isConnected())
         return false;
     store::NoteStore& store = m_app.store();
-    const int top = shellutil::GetListTopIndex(L1);
+    const int top = ui::GetListTopIndex(L1);
     const QString idText = m_app.shell().sCurrentNote[0];
     if (!isLoadedId(idText)) {
         m_app.messages().message(QStringLiteral("Не выбрана запись,\r\nсохранение отменено."),
@@ -506,8 +505,8 @@ bool Frm1::SaveNoteAndRefreshList()
     store.searchNotes(true);
     const int row = store.findListRowById(id);
     if (row >= 0) {
-        shellutil::GetOrSetListIndex(L1, row);
-        shellutil::SetListTopIndex(L1, top);
+        ui::GetOrSetListIndex(L1, row);
+        ui::SetListTopIndex(L1, top);
         L1_Click();
     }
     return true;
@@ -599,7 +598,7 @@ void Frm1::P1_Change(const QString& text)
 
 void Frm1::P1_Click()
 {
-    using namespace shellutil;
+    using namespace ui;
     SetDataChanged(P1, true);
     if (IsKeyDown(vk::Control) || IsKeyDown(vk::Shift))
         return;
@@ -614,7 +613,7 @@ void Frm1::P1_Click()
 void Frm1::P3_Change()
 {
     if (isConnected() && idValue(m_app.shell().sCurrentNote[0]) < 0)
-        shellutil::SetDataChanged(P3, false);
+        ui::SetDataChanged(P3, false);
 }
 
 void Frm1::P4_Change()
@@ -622,7 +621,7 @@ void Frm1::P4_Change()
     if (!isConnected())
         return;
     if (idValue(m_app.shell().sCurrentNote[0]) < 0)
-        shellutil::SetDataChanged(P4, false);
+        ui::SetDataChanged(P4, false);
     UpdateTextLengthLabel();
     UpdateStatusLine();
 }
@@ -666,7 +665,7 @@ void Frm1::Ver01_DblClick()
 
 bool Frm1::P4_KeyPress(const QKeyEvent* event)
 {
-    using namespace shellutil;
+    using namespace ui;
     if (isModifierKey(event) || !IsKeyDown(vk::Control))
         return false;
     if (IsKeyDown(vk::Return)) {
@@ -691,12 +690,12 @@ void Frm1::P4_Drop(QDropEvent* event)
         tools::GetDroppedText(event->mimeData(), m_app.messages(), m_app.store().services().programFolder());
     // Nothing usable was dropped (the reason has been shown): the selection stays.
     if (!text.isEmpty())
-        shellutil::ReplaceSelection(P4, text);
+        ui::ReplaceSelection(P4, text);
 }
 
 bool Frm1::eventFilter(QObject* watched, QEvent* event)
 {
-    using namespace shellutil;
+    using namespace ui;
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -821,7 +820,7 @@ void Frm1::UpdateTextLengthLabel()
 {
     if (!isConnected())
         return;
-    P4c->setText(sTextLabelBase + QStringLiteral(" (длина ") + QLocale().toString(shellutil::CanonicalLength(P4)) +
+    P4c->setText(sTextLabelBase + QStringLiteral(" (длина ") + QLocale().toString(ui::CanonicalLength(P4)) +
                  QStringLiteral("):"));
 }
 
@@ -833,11 +832,11 @@ void Frm1::UpdateStatusLine()
     in.versionText = m_app.shell().sVersionText;
     in.descriptionParts = state.descriptionParts;
     in.connected = state.isConnected;
-    in.listCount = shellutil::GetListCount(L1);
-    in.selectedRow = shellutil::GetListCurSel(L1);
+    in.listCount = ui::GetListCount(L1);
+    in.selectedRow = ui::GetListCurSel(L1);
     in.groupLength = int(P1->currentText().size());
     in.titleLength = int(P3->text().size());
-    in.textLength = shellutil::CanonicalLength(P4);
+    in.textLength = ui::CanonicalLength(P4);
     in.groupCount = state.groupTable.rowCount();
     Ver01->setText(StatusLineText(in));
     // A left-aligned line starts at its beginning, not at the caret setText leaves at the end.
@@ -854,11 +853,11 @@ NoteSearchHost Frm1::searchHost()
 
 void Frm1::refreshSelfSizingLabels()
 {
-    const double tx = shellutil::TwipsPerPixelX(this);
+    const double tx = ui::TwipsPerPixelX(this);
     for (QLabel* label : {P2c, L1c}) {
         label->adjustSize();
         TwipRect& r = label == P2c ? m_layout.P2c : m_layout.L1c;
-        r.width = shellutil::PixelsToTwips(label->sizeHint().width(), tx);
+        r.width = ui::PixelsToTwips(label->sizeHint().width(), tx);
     }
 }
 
@@ -873,8 +872,8 @@ void Frm1::ArrangeMainWindowOnResize()
 {
     refreshSelfSizingLabels();
     const QSize client = centralWidget()->size();
-    const int w = shellutil::PixelsToTwips(client.width(), shellutil::TwipsPerPixelX(this));
-    const int h = shellutil::PixelsToTwips(client.height(), shellutil::TwipsPerPixelY(this));
+    const int w = ui::PixelsToTwips(client.width(), ui::TwipsPerPixelX(this));
+    const int h = ui::PixelsToTwips(client.height(), ui::TwipsPerPixelY(this));
     m_layout = ArrangeOnResize(m_layout, w, h);
     applyLayout();
 }
@@ -887,14 +886,14 @@ void Frm1::formResize()
 
 void Frm1::applyLayout()
 {
-    const double tx = shellutil::TwipsPerPixelX(this);
-    const double ty = shellutil::TwipsPerPixelY(this);
+    const double tx = ui::TwipsPerPixelX(this);
+    const double ty = ui::TwipsPerPixelY(this);
     // Edges are converted, not sizes, so that neighbouring controls keep their distances.
     const auto place = [&](QWidget* w, const TwipRect& r) {
-        const int x = shellutil::TwipsToPixels(r.left, tx);
-        const int y = shellutil::TwipsToPixels(r.top, ty);
-        const int right = shellutil::TwipsToPixels(r.right(), tx);
-        const int bottom = shellutil::TwipsToPixels(r.bottom(), ty);
+        const int x = ui::TwipsToPixels(r.left, tx);
+        const int y = ui::TwipsToPixels(r.top, ty);
+        const int right = ui::TwipsToPixels(r.right(), tx);
+        const int bottom = ui::TwipsToPixels(r.bottom(), ty);
         w->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
     };
     const MainLayout& g = m_layout;
@@ -927,7 +926,7 @@ void Frm1::ApplyFontSettings(const QString& text)
 {
     shell::ApplyFontSettings(GetFontSettingControls(), text);
     // A font change resets the text box's inner margins.
-    shellutil::SetTextMargins(P4, 3, 3, false);
+    ui::SetTextMargins(P4, 3, 3, false);
 }
 
 std::optional<QString> Frm1::SerializeFontSettings() const
@@ -987,7 +986,7 @@ void Frm1::setGroupItems(const QStringList& groups)
 
 void Frm1::setGroupChanged(bool changed)
 {
-    shellutil::SetDataChanged(P1, changed);
+    ui::SetDataChanged(P1, changed);
 }
 
 QString Frm1::filterText() const
@@ -1029,18 +1028,18 @@ void Frm1::setTitleText(const QString& text)
 
 QString Frm1::noteText() const
 {
-    return shellutil::GetText(P4);
+    return ui::GetText(P4);
 }
 
 void Frm1::setNoteText(const QString& text)
 {
-    shellutil::SetLargeText(P4, text);
+    ui::SetLargeText(P4, text);
 }
 
 void Frm1::setEditorsChanged(bool changed)
 {
-    shellutil::SetDataChanged(P3, changed);
-    shellutil::SetDataChanged(P4, changed);
+    ui::SetDataChanged(P3, changed);
+    ui::SetDataChanged(P4, changed);
 }
 
 QString Frm1::currentNoteId() const

@@ -3,8 +3,8 @@
 #include "shell/fontdialogs.h"
 #include "shell/mainlayout.h"
 #include "shell/notesearch.h"
-#include "shell/util/form.h"
 #include "store/ports.h"
+#include "ui/form.h"
 
 #include <QColor>
 #include <QHash>
@@ -24,7 +24,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-namespace qvl::shellutil {
+namespace qvl::ui {
 class NoteEdit;
 }
 
@@ -37,7 +37,7 @@ namespace qvl::shell {
 class AppContext;
 
 // The main window: group box, filter, title list and the editors of the loaded note.
-class Frm1 : public shellutil::QvlMainForm, public store::IMainWindow
+class Frm1 : public ui::QvlMainForm, public store::IMainWindow
 {
     Q_OBJECT
 public:
@@ -260,7 +260,7 @@ private:
     QLabel* P3c = nullptr;
     QLineEdit* P3 = nullptr;
     QLabel* P4c = nullptr;
-    shellutil::NoteEdit* P4 = nullptr;
+    ui::NoteEdit* P4 = nullptr;
     QLineEdit* Ver01 = nullptr;
     QTimer* Tim1 = nullptr;
 };

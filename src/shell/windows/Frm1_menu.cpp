@@ -1,26 +1,26 @@
 #include "shell/windows/Frm1.h"
 
 #include "shell/appcontext.h"
-#include "shell/core/stamp.h"
-#include "shell/core/textutil.h"
 #include "shell/help.h"
 #include "shell/notesearch.h"
 #include "shell/print.h"
 #include "shell/recorder.h"
 #include "shell/settings.h"
-#include "shell/util/filedialog.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/keystate.h"
-#include "shell/util/listbox.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1a.h"
 #include "shell/windows/Frm9.h"
 #include "store/notestore.h"
 #include "store/windows/Frm1c.h"
 #include "store/windows/Frm3.h"
+#include "ui/core/stamp.h"
+#include "ui/core/textutil.h"
+#include "ui/filedialog.h"
+#include "ui/formregistry.h"
+#include "ui/keystate.h"
+#include "ui/listbox.h"
+#include "ui/msgbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,9 +189,9 @@ bool Frm1::offerToRecorder(const char* handlerName)
 void Frm1::K3_Click()
 {
     const QString stored = m_app.settingValue(row::MyCommandValue);
-    if (CommandKeyDown(shellutil::vk::Control) || m_app.settingValue(row::MyCommand) == kFalse || stored.isEmpty()) {
+    if (CommandKeyDown(ui::vk::Control) || m_app.settingValue(row::MyCommand) == kFalse || stored.isEmpty()) {
         const QString path = GetMenuCaptionPath(*this, QString(), QStringLiteral(" -> "), true);
-        shellutil::MsgBox(MyCommandHelpText(path), shellutil::msg::OkOnly, kMyCommandHelpTitle);
+        ui::MsgBox(MyCommandHelpText(path), ui::msg::OkOnly, kMyCommandHelpTitle);
         return;
     }
     // Only the menu commands can be replayed: the value comes from a file anyone can edit. Letter
@@ -225,23 +225,22 @@ void Frm1::mnu1dd_Click()
     if (offerToRecorder("mnu1dd_Click"))
         return;
     const CompactionQuestion question = compactionQuestion(compactionEstimate());
-    const int answer = shellutil::MsgBox(
-        question.text, shellutil::msg::YesNoCancel | shellutil::msg::Question | question.defaultButton,
-        QStringLiteral("Сжать и восстановить БД"));
-    if (answer == shellutil::msg::Yes)
+    const int answer = ui::MsgBox(question.text, ui::msg::YesNoCancel | ui::msg::Question | question.defaultButton,
+                                  QStringLiteral("Сжать и восстановить БД"));
+    if (answer == ui::msg::Yes)
         m_app.store().compactNoteDatabase();
     else
-        shellutil::MsgBox(QStringLiteral("Сжатие отменено!"), shellutil::msg::OkOnly, QStringLiteral("Отмена"));
+        ui::MsgBox(QStringLiteral("Сжатие отменено!"), ui::msg::OkOnly, QStringLiteral("Отмена"));
 }
 
 Frm1::CompactionQuestion Frm1::compactionQuestion(std::optional<qint64> reclaimableBytes)
 {
     if (!reclaimableBytes)
         return {QStringLiteral("Предполагаемый выигрыш места оценить не удалось. Выполнить сжатие?"),
-                shellutil::msg::DefaultButton2};
+                ui::msg::DefaultButton2};
     return {QStringLiteral("Предполагаемый выигрыш места составляет:") + kCrLf + grouped(*reclaimableBytes) +
                 QStringLiteral(" байт. Выполнить сжатие?"),
-            *reclaimableBytes < 500000 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1};
+            *reclaimableBytes < 500000 ? ui::msg::DefaultButton2 : ui::msg::DefaultButton1};
 }
 
 std::optional<qint64> Frm1::compactionEstimate() const
@@ -285,16 +284,15 @@ void Frm1::mnu1df_Click()
     store::NoteStore& store = m_app.store();
     const int removed = store.removeDuplicateNotes(store.state().connectedDbPath);
     if (removed == -1) {
-        shellutil::MsgBox(QStringLiteral("Ошибка!"), shellutil::msg::Exclamation, title);
+        ui::MsgBox(QStringLiteral("Ошибка!"), ui::msg::Exclamation, title);
     } else if (removed == 0) {
-        shellutil::MsgBox(QStringLiteral("Дубликатов записей не обнаружено!") + kCrLf +
-                              QStringLiteral("Данные не затронуты."),
-                          shellutil::msg::Information, title);
+        ui::MsgBox(QStringLiteral("Дубликатов записей не обнаружено!") + kCrLf + QStringLiteral("Данные не затронуты."),
+                   ui::msg::Information, title);
     } else if (removed > 0) {
         store.searchNotes(true);
-        shellutil::MsgBox(QStringLiteral("Успешно!") + kCrLf + QStringLiteral("Удалено ") + QString::number(removed) +
-                              QStringLiteral(" записей (дубликатов)."),
-                          shellutil::msg::Information, title);
+        ui::MsgBox(QStringLiteral("Успешно!") + kCrLf + QStringLiteral("Удалено ") + QString::number(removed) +
+                       QStringLiteral(" записей (дубликатов)."),
+                   ui::msg::Information, title);
     }
 }
 
@@ -309,7 +307,7 @@ void Frm1::mnu1f_Click()
 {
     if (offerToRecorder("mnu1f_Click"))
         return;
-    shellutil::UnloadForm(this);
+    ui::UnloadForm(this);
 }
 
 // ---- Edit ------------------------------------------------------------------------------------
@@ -330,8 +328,8 @@ void Frm1::mnu2a_Click()
         return;
     if (noteIsEmptyForSearch())
         return;
-    const bool repeat = focusWidget() == K3 || m_replayingMyCommand ||
-                        (CommandKeyDown(shellutil::vk::F) && CommandKeyDown(shellutil::vk::Control));
+    const bool repeat =
+        focusWidget() == K3 || m_replayingMyCommand || (CommandKeyDown(ui::vk::F) && CommandKeyDown(ui::vk::Control));
     NoteSearchHost host{m_app.shell(), m_app.messages(), P4, this};
     if (repeat) {
         FindNextInNote(host, true);
@@ -355,10 +353,10 @@ void Frm1::mnu2h_Click()
 
 bool Frm1::noteIsEmptyForSearch()
 {
-    if (shellutil::CanonicalLength(P4) > 0)
+    if (ui::CanonicalLength(P4) > 0)
         return false;
-    shellutil::MsgBox(QStringLiteral("Поиск не возможен!") + kCrLf + QStringLiteral("(негде искать)"),
-                      shellutil::msg::OkOnly, QStringLiteral("Ошибка :-("));
+    ui::MsgBox(QStringLiteral("Поиск не возможен!") + kCrLf + QStringLiteral("(негде искать)"), ui::msg::OkOnly,
+               QStringLiteral("Ошибка :-("));
     return true;
 }
 
@@ -366,11 +364,11 @@ void Frm1::mnu2da_Click()
 {
     if (offerToRecorder("mnu2da_Click"))
         return;
-    if (QWidget* open = shellutil::FindForm(QStringLiteral("Frm1a"))) {
+    if (QWidget* open = ui::FindForm(QStringLiteral("Frm1a"))) {
         if (open->isMinimized())
             open->showNormal();
         open->show();
-        shellutil::FocusForm(open);
+        ui::FocusForm(open);
         return;
     }
     auto* window = new Frm1a(m_app);
@@ -395,8 +393,8 @@ void Frm1::mnu2dbb_Click()
     const QString title = QStringLiteral("Быстрое добавление из буфера обмена");
     const QString group = QStringLiteral("_Автоматическое добавление");
     const QString noteTitle =
-        QStringLiteral("Заметка от ") + shellcore::FormatDateTimeStamp(QStringLiteral("NOW"), true);
-    const QString text = shellutil::ClipboardText();
+        QStringLiteral("Заметка от ") + ui::core::FormatDateTimeStamp(QStringLiteral("NOW"), true);
+    const QString text = ui::ClipboardText();
     const QString preview = text.left(150) + QStringLiteral("...");
     const QString signature = QuickAddSignature(text);
 
@@ -406,9 +404,8 @@ void Frm1::mnu2dbb_Click()
                            : QStringLiteral("Подобная заметка недавно добавлялась.") + kCrLf +
                                  QStringLiteral("Все равно добавляем?") + kCrLf + kCrLf + QStringLiteral("КОНТРОЛЬ:") +
                                  kCrLf + preview;
-        const int answer = shellutil::MsgBox(
-            question, shellutil::msg::YesNo | shellutil::msg::Exclamation | shellutil::msg::DefaultButton2, title);
-        if (answer != shellutil::msg::Yes)
+        const int answer = ui::MsgBox(question, ui::msg::YesNo | ui::msg::Exclamation | ui::msg::DefaultButton2, title);
+        if (answer != ui::msg::Yes)
             return;
     }
 
@@ -420,7 +417,7 @@ void Frm1::mnu2dbb_Click()
                              ? QStringLiteral("Заметка без текста успешно добавлена!")
                              : QStringLiteral("Успешно (") + grouped(text.size()) + QStringLiteral(" симв)!") + kCrLf +
                                    kCrLf + QStringLiteral("КОНТРОЛЬ:") + kCrLf + preview;
-    shellutil::MsgBox(done, shellutil::msg::Information, QStringLiteral("Быстрое добавление"));
+    ui::MsgBox(done, ui::msg::Information, QStringLiteral("Быстрое добавление"));
     UpdateStatusLine();
 }
 
@@ -430,24 +427,24 @@ void Frm1::mnu2fa_Click()
         return;
     if (F2->isChecked())
         return;
-    if (shellutil::GetOrSetListIndex(L1, -1) == -1) {
-        shellutil::MsgBox(QStringLiteral("Заметка не выбрана!"), shellutil::msg::OkOnly, QStringLiteral("Ошибка"));
+    if (ui::GetOrSetListIndex(L1, -1) == -1) {
+        ui::MsgBox(QStringLiteral("Заметка не выбрана!"), ui::msg::OkOnly, QStringLiteral("Ошибка"));
         return;
     }
     const QString title = P3->text();
-    const QString text = shellutil::GetText(P4);
+    const QString text = ui::GetText(P4);
     const bool inBin = title.left(kRecyclerMark.size()) == kRecyclerMark;
 
     const auto& loaded = m_app.shell().sCurrentNote;
-    if ((shellutil::DataChanged(P3) || shellutil::DataChanged(P4)) && (title != loaded[3] || text != loaded[4])) {
-        shellutil::MsgBox(
-            shellcore::WordWrapText(QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35),
-            shellutil::msg::OkOnly, QStringLiteral("Зафикисровано изменение"));
+    if ((ui::DataChanged(P3) || ui::DataChanged(P4)) && (title != loaded[3] || text != loaded[4])) {
+        ui::MsgBox(
+            ui::core::WordWrapText(QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35),
+            ui::msg::OkOnly, QStringLiteral("Зафикисровано изменение"));
         return;
     }
 
     std::int32_t& memory = m_app.shell().lDeleteDefaultButton;
-    const int style = shellutil::msg::YesNoCancel | shellutil::msg::Question;
+    const int style = ui::msg::YesNoCancel | ui::msg::Question;
     if (!inBin) {
         const QString prompt =
             QStringLiteral("При удалении Вы можете поместить заметку В КОРЗИНУ и при необходимости в дальнейшем ее "
@@ -455,18 +452,17 @@ void Frm1::mnu2fa_Click()
             kCrLf + kCrLf +
             QStringLiteral("Так же Вы можете УДАЛИТЬ заметку из БД без возможности ее восстановления.") + kCrLf +
             kCrLf + QStringLiteral("Выберите необходимое действие.");
-        const int def =
-            memory == shellutil::msg::DefaultButton2 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1;
-        const int answer = shellutil::ShowMsgBoxWithCaptions(
-            shellcore::WordWrapText(prompt, 60), style | def, QStringLiteral("Удаление заметки"),
-            QStringLiteral("В корзину.."), QStringLiteral("Удалить!"), QStringLiteral("Отмена"));
-        if (answer == shellutil::msg::Yes) {
+        const int def = memory == ui::msg::DefaultButton2 ? ui::msg::DefaultButton2 : ui::msg::DefaultButton1;
+        const int answer = ui::ShowMsgBoxWithCaptions(ui::core::WordWrapText(prompt, 60), style | def,
+                                                      QStringLiteral("Удаление заметки"), QStringLiteral("В корзину.."),
+                                                      QStringLiteral("Удалить!"), QStringLiteral("Отмена"));
+        if (answer == ui::msg::Yes) {
             P3->setText(kRecyclerMark + title);
             SaveNoteAndRefreshList();
             memory = 0;
-        } else if (answer == shellutil::msg::No) {
+        } else if (answer == ui::msg::No) {
             deleteSelectedNoteForGood();
-            memory = shellutil::msg::DefaultButton2;
+            memory = ui::msg::DefaultButton2;
         }
         return;
     }
@@ -475,17 +471,17 @@ void Frm1::mnu2fa_Click()
                            QStringLiteral("-> Удалить заметку из БД (без возможности восстановлния);") + kCrLf +
                            QStringLiteral("-> Восстановить данную заметку из корзины.") + kCrLf + kCrLf +
                            QStringLiteral("Выберите необходимое действие.");
-    const int def = memory == 0 ? shellutil::msg::DefaultButton2 : shellutil::msg::DefaultButton1;
-    const int answer = shellutil::ShowMsgBoxWithCaptions(
-        shellcore::WordWrapText(prompt, 58), style | def, QStringLiteral("Удаление/ восстановление заметки из корзины"),
+    const int def = memory == 0 ? ui::msg::DefaultButton2 : ui::msg::DefaultButton1;
+    const int answer = ui::ShowMsgBoxWithCaptions(
+        ui::core::WordWrapText(prompt, 58), style | def, QStringLiteral("Удаление/ восстановление заметки из корзины"),
         QStringLiteral("Удалить!"), QStringLiteral("Восстанов.."), QStringLiteral("Отмена"));
-    if (answer == shellutil::msg::Yes) {
+    if (answer == ui::msg::Yes) {
         deleteSelectedNoteForGood();
         memory = 0;
-    } else if (answer == shellutil::msg::No) {
+    } else if (answer == ui::msg::No) {
         P3->setText(title.mid(kRecyclerMark.size()));
         SaveNoteAndRefreshList();
-        memory = shellutil::msg::DefaultButton2;
+        memory = ui::msg::DefaultButton2;
     }
 }
 
@@ -497,7 +493,7 @@ void Frm1::deleteSelectedNoteForGood()
     setGroupText(store.state().groupFilter);
     store.searchNotes(false);
     for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
-        shellutil::SetDataChanged(box, false);
+        ui::SetDataChanged(box, false);
     UpdateStatusLine();
 }
 
@@ -523,7 +519,7 @@ void Frm1::mnu2g_Click()
         if (QLineEdit* edit = combo->lineEdit())
             edit->setSelection(0, int(edit->text().size()));
     } else if (qobject_cast<QLineEdit*>(active) || qobject_cast<QPlainTextEdit*>(active)) {
-        shellutil::SelectAllText(active);
+        ui::SelectAllText(active);
     }
 }
 
@@ -533,14 +529,14 @@ void Frm1::mnu3a_Click()
 {
     if (offerToRecorder("mnu3a_Click"))
         return;
-    shellutil::SizeMainWindowToWorkArea();
+    ui::SizeMainWindowToWorkArea();
 }
 
 void Frm1::mnu3b_Click()
 {
     if (offerToRecorder("mnu3b_Click"))
         return;
-    shellutil::ClipMainWindowToWorkArea(false);
+    ui::ClipMainWindowToWorkArea(false);
 }
 
 void Frm1::mnu3c_Click()
@@ -548,14 +544,14 @@ void Frm1::mnu3c_Click()
     if (offerToRecorder("mnu3c_Click"))
         return;
     if (!QApplication::focusWidget()) {
-        shellutil::MsgBox(QStringLiteral("Не возможно установить шрифт (не выбран элемент)."),
-                          shellutil::msg::Exclamation, QStringLiteral("Ошибка"));
+        ui::MsgBox(QStringLiteral("Не возможно установить шрифт (не выбран элемент)."), ui::msg::Exclamation,
+                   QStringLiteral("Ошибка"));
         return;
     }
     QWidget* active = focusWidget();
     ChooseFontForControl(active);
     if (active == P4)
-        shellutil::SetTextMargins(P4, 3, 3, false);
+        ui::SetTextMargins(P4, 3, 3, false);
 }
 
 void Frm1::mnu3d_Click()
@@ -615,7 +611,7 @@ void Frm1::mnu1de_Click()
         return;
     store::MergePorts ports;
     ports.chooseDatabaseFile = [this](const QString& start, const QString& title) {
-        return shellutil::ChooseDatabaseFile(start, title, m_app.store().services().programFolder());
+        return ui::ChooseDatabaseFile(start, title, m_app.store().services().programFolder());
     };
     store::ShowMergeWindow(m_app.store(), std::move(ports));
 }

@@ -2,15 +2,15 @@
 
 #include "platform/sys/clock.h"
 #include "shell/appcontext.h"
-#include "shell/core/stamp.h"
 #include "shell/settings.h"
-#include "shell/util/msgbox.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
+#include "ui/core/stamp.h"
+#include "ui/msgbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,10 +47,10 @@ constexpr qint64 kDoubleEscMs = 500;
 
 void placeTwips(QWidget* w, const QRect& r)
 {
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
-    w->setGeometry(shellutil::TwipsToPixels(r.x(), tx), shellutil::TwipsToPixels(r.y(), ty),
-                   shellutil::TwipsToPixels(r.width(), tx), shellutil::TwipsToPixels(r.height(), ty));
+    const double tx = ui::TwipsPerPixelX(w);
+    const double ty = ui::TwipsPerPixelY(w);
+    w->setGeometry(ui::TwipsToPixels(r.x(), tx), ui::TwipsToPixels(r.y(), ty), ui::TwipsToPixels(r.width(), tx),
+                   ui::TwipsToPixels(r.height(), ty));
 }
 
 // A check box keeps its right edge and grows to its caption where the font needs more room than
@@ -67,11 +67,11 @@ void placeCheckBoxTwips(QWidget* box, const QRect& r)
 
 QRect twipsOf(const QWidget* w)
 {
-    const double tx = shellutil::TwipsPerPixelX(w);
-    const double ty = shellutil::TwipsPerPixelY(w);
+    const double tx = ui::TwipsPerPixelX(w);
+    const double ty = ui::TwipsPerPixelY(w);
     const QRect g = w->geometry();
-    return {shellutil::PixelsToTwips(g.x(), tx), shellutil::PixelsToTwips(g.y(), ty),
-            shellutil::PixelsToTwips(g.width(), tx), shellutil::PixelsToTwips(g.height(), ty)};
+    return {ui::PixelsToTwips(g.x(), tx), ui::PixelsToTwips(g.y(), ty), ui::PixelsToTwips(g.width(), tx),
+            ui::PixelsToTwips(g.height(), ty)};
 }
 
 } // namespace
@@ -89,19 +89,19 @@ Frm1a::Frm1a(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
 
     P1c = new QLabel(QStringLiteral("Группа:"), client);
     P1c->setObjectName(QStringLiteral("P1c"));
-    P1 = shellutil::NewGroupBox(QStringLiteral("P1"), client);
+    P1 = ui::NewGroupBox(QStringLiteral("P1"), client);
     P1c->setBuddy(P1);
 
     P3c = new QLabel(QStringLiteral("Заголовок:"), client);
     P3c->setObjectName(QStringLiteral("P3c"));
     P3 = new QLineEdit(client);
     P3->setObjectName(QStringLiteral("P3"));
-    shellutil::PrepareLineBox(P3);
+    ui::PrepareLineBox(P3);
     P3c->setBuddy(P3);
 
     P4c = new QLabel(QStringLiteral("Текст:"), client);
     P4c->setObjectName(QStringLiteral("P4c"));
-    P4 = new shellutil::NoteEdit(client);
+    P4 = new ui::NoteEdit(client);
     P4->setObjectName(QStringLiteral("P4"));
     P4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     P4->setTabChangesFocus(true);
@@ -142,26 +142,25 @@ Frm1a::Frm1a(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
         if (QWidget* box = focusWidget())
             box->setFocus(Qt::OtherFocusReason);
         if (QApplication::focusWidget() && QApplication::focusWidget()->window() == this)
-            shellutil::InsertTextAtCaret(shellcore::FormatDateTimeStamp(QStringLiteral("NOW"), yearFirst));
+            ui::InsertTextAtCaret(ui::core::FormatDateTimeStamp(QStringLiteral("NOW"), yearFirst));
     };
     connect(mnu1a, &QAction::triggered, this, [insertStamp] { insertStamp(false); });
     connect(mnu1b, &QAction::triggered, this, [insertStamp] { insertStamp(true); });
     connect(K1, &QPushButton::clicked, this, &Frm1a::K1_Click);
-    connect(F2, &QCheckBox::toggled, this, [this](bool on) { shellutil::SetTopMost(this, on); });
+    connect(F2, &QCheckBox::toggled, this, [this](bool on) { ui::SetTopMost(this, on); });
 
     for (QWidget* box : std::initializer_list<QWidget*>{P1, P3, P4})
         box->installEventFilter(this);
 
-    const double tx = shellutil::TwipsPerPixelX(this);
-    const double ty = shellutil::TwipsPerPixelY(this);
-    resize(shellutil::TwipsToPixels(kClientWidth, tx),
-           shellutil::TwipsToPixels(kClientHeight, ty) + menuBar()->sizeHint().height());
+    const double tx = ui::TwipsPerPixelX(this);
+    const double ty = ui::TwipsPerPixelY(this);
+    resize(ui::TwipsToPixels(kClientWidth, tx), ui::TwipsToPixels(kClientHeight, ty) + menuBar()->sizeHint().height());
 }
 
 void Frm1a::formLoad()
 {
     applyMainBackColor({F1, F2});
-    shellutil::SetTextMargins(P4, 3, 3, false);
+    ui::SetTextMargins(P4, 3, 3, false);
 
     P1->clear();
     const store::GroupTable& groups = m_app.store().state().groupTable;
@@ -187,8 +186,8 @@ void Frm1a::formLoad()
         P1c->setText(m_app.settingValue(row::GroupNameValue) + QLatin1Char(':'));
 
     if (frm1) {
-        const shellutil::TwipRect outer = shellutil::OuterRectTwips(frm1);
-        shellutil::MoveOuterTwips(this, outer.left, outer.top);
+        const ui::TwipRect outer = ui::OuterRectTwips(frm1);
+        ui::MoveOuterTwips(this, outer.left, outer.top);
     }
     if (!P1->currentText().isEmpty()) {
         show();
@@ -200,7 +199,7 @@ void Frm1a::formLoad()
 void Frm1a::formActivate()
 {
     // Only when unticked: the re-show after the flag change activates the window again.
-    if (shellutil::MainWindowAlwaysOnTop() && !F2->isChecked())
+    if (ui::MainWindowAlwaysOnTop() && !F2->isChecked())
         F2->setChecked(true);
 }
 
@@ -209,10 +208,10 @@ void Frm1a::formResize()
     QWidget* client = centralWidget();
     if (!client || !P4)
         return;
-    const double tx = shellutil::TwipsPerPixelX(this);
-    const double ty = shellutil::TwipsPerPixelY(this);
-    const int width = shellutil::PixelsToTwips(client->width(), tx);
-    const int height = shellutil::PixelsToTwips(client->height(), ty);
+    const double tx = ui::TwipsPerPixelX(this);
+    const double ty = ui::TwipsPerPixelY(this);
+    const int width = ui::PixelsToTwips(client->width(), tx);
+    const int height = ui::PixelsToTwips(client->height(), ty);
 
     const int textHeight = height - m_textTop - m_textBottomMargin - 50;
     const int textWidth = width - 100;
@@ -247,11 +246,11 @@ void Frm1a::ObrabotkaEscKey()
     QWidget* box = focusWidget();
     if (box != P1 && box != P3 && box != P4)
         box = nullptr;
-    if (box && shellutil::DataChanged(box))
+    if (box && ui::DataChanged(box))
         return;
     const qint64 now = sys::tickCountMs();
     if (m_lastEscTick && now - *m_lastEscTick < kDoubleEscMs) {
-        shellutil::UnloadForm(this);
+        ui::UnloadForm(this);
         return;
     }
     m_lastEscTick = now;
@@ -261,7 +260,7 @@ void Frm1a::K1_Click()
 {
     const QString group = P1->currentText();
     const QString title = P3->text();
-    const QString text = shellutil::GetText(P4);
+    const QString text = ui::GetText(P4);
 
     QStringList missing;
     if (group.isEmpty())
@@ -271,15 +270,15 @@ void Frm1a::K1_Click()
     if (text.isEmpty())
         missing.append(QStringLiteral("Текст заметки"));
     if (!missing.isEmpty()) {
-        shellutil::MsgBox(QStringLiteral("У вас не заполнены поля: ") + missing.join(QStringLiteral(", ")) +
-                              QStringLiteral(".\r\n\r\nЗаполните указанные поля и повторите команду."),
-                          shellutil::msg::Exclamation, QStringLiteral("Ошибка"));
+        ui::MsgBox(QStringLiteral("У вас не заполнены поля: ") + missing.join(QStringLiteral(", ")) +
+                       QStringLiteral(".\r\n\r\nЗаполните указанные поля и повторите команду."),
+                   ui::msg::Exclamation, QStringLiteral("Ошибка"));
         return;
     }
 
     const store::AddResult result = m_app.store().addNote(group, title, text);
     if (result == store::AddResult::Added && F1->isChecked()) {
-        shellutil::UnloadForm(this);
+        ui::UnloadForm(this);
     } else if (result == store::AddResult::Added) {
         P4->setFocus(Qt::OtherFocusReason);
         P3->clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/util/form.h"
+#include "ui/form.h"
 
 #include <QtGlobal>
 
@@ -14,7 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-namespace qvl::shellutil {
+namespace qvl::ui {
 class NoteEdit;
 }
 
@@ -24,7 +24,7 @@ class AppContext;
 
 // The add-note window: group, title and text of a new note and "Добавлить"; modeless, at most one.
 // It has its own "Поверх всех" box, so it does not follow the secondary window rule.
-class Frm1a : public shellutil::QvlMainForm
+class Frm1a : public ui::QvlMainForm
 {
     Q_OBJECT
 public:
@@ -52,7 +52,7 @@ private:
     QLabel* P3c = nullptr;
     QLineEdit* P3 = nullptr;
     QLabel* P4c = nullptr;
-    shellutil::NoteEdit* P4 = nullptr;
+    ui::NoteEdit* P4 = nullptr;
     QPushButton* K1 = nullptr;
     QCheckBox* F1 = nullptr;
     QCheckBox* F2 = nullptr;

@@ -2,14 +2,14 @@
 
 #include "shell/appcontext.h"
 #include "shell/settings_mainwindow.h"
-#include "shell/util/filedialog.h"
-#include "shell/util/formlayout.h"
-#include "shell/util/formregistry.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
+#include "ui/filedialog.h"
+#include "ui/formlayout.h"
+#include "ui/formregistry.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -74,7 +74,7 @@ struct Frm9::Parts
         : ctx(app.settingsContext()), main(app.mainWindow()), view(window), logic(ctx, main, app.store().state(), view)
     {
         logic.chooseDatabaseFile = [&app](const QString& initial, const QString& title) {
-            return shellutil::ChooseDatabaseFile(initial, title, app.store().services().programFolder());
+            return ui::ChooseDatabaseFile(initial, title, app.store().services().programFolder());
         };
     }
 
@@ -90,19 +90,19 @@ Frm9::Frm9(AppContext& app)
       m_parts(std::make_shared<Parts>(app, this))
 {
     setObjectName(QStringLiteral("Frm9"));
-    setFont(shellutil::SecondaryWindowFont());
+    setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Настройки программы"));
     buildControls();
-    setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
-                 shellutil::TwipsToPixels(kHeight, shellutil::TwipsPerPixelY(this)));
+    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
 }
 
 Frm9::~Frm9() = default;
 
 Frm9* Frm9::showSettingsWindow(AppContext& app)
 {
-    if (auto* open = qobject_cast<Frm9*>(shellutil::FindForm(QStringLiteral("Frm9")))) {
-        shellutil::FocusForm(open);
+    if (auto* open = qobject_cast<Frm9*>(ui::FindForm(QStringLiteral("Frm9")))) {
+        ui::FocusForm(open);
         return open;
     }
     auto* window = new Frm9(app); // owns itself; unloading deletes it
@@ -127,43 +127,43 @@ void Frm9::buildControls()
     for (int i = 0; i < int(m_boxes.size()); ++i) {
         auto* box = new QCheckBox(boxes[i].caption, this);
         box->setObjectName(QLatin1String(boxes[i].name));
-        shellutil::PlaceTwips(box, 90, boxes[i].top, 5835, 255);
+        ui::PlaceTwips(box, 90, boxes[i].top, 5835, 255);
         m_boxes[size_t(i)] = box;
     }
 
     F3p = new QLineEdit(this);
     F3p->setObjectName(QStringLiteral("F3p"));
     F3p->setAccessibleName(QStringLiteral("Пользовательское наименование группы"));
-    shellutil::PrepareLineBox(F3p);
-    shellutil::PlaceTwips(F3p, 360, 1380, 4305, 285);
+    ui::PrepareLineBox(F3p);
+    ui::PlaceTwips(F3p, 360, 1380, 4305, 285);
 
     F4p = new QLineEdit(this);
     F4p->setObjectName(QStringLiteral("F4p"));
     F4p->setAccessibleName(QStringLiteral("Файл базы данных"));
     F4p->setAlignment(Qt::AlignRight);
-    shellutil::PrepareLineBox(F4p);
-    shellutil::PlaceTwips(F4p, 360, 2010, 4305, 285);
+    ui::PrepareLineBox(F4p);
+    ui::PlaceTwips(F4p, 360, 2010, 4305, 285);
 
     F4k = new QPushButton(QStringLiteral("SelectDB"), this);
     F4k->setObjectName(QStringLiteral("F4k"));
-    shellutil::PlaceTwips(F4k, 4710, 2010, 1215, 285);
+    ui::PlaceTwips(F4k, 4710, 2010, 1215, 285);
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
-    shellutil::PlaceTwips(Line1, 90, 3705, 5865, 60);
+    ui::PlaceTwips(Line1, 90, 3705, 5865, 60);
 
     K2 = new QPushButton(QStringLiteral("Восстановить настройки"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    shellutil::PlaceTwips(K2, 120, 3840, 2325, 345);
+    ui::PlaceTwips(K2, 120, 3840, 2325, 345);
 
     K1 = new QPushButton(QStringLiteral("ПРИМЕНИТЬ"), this);
     K1->setObjectName(QStringLiteral("K1"));
     QFont bold = K1->font();
     bold.setBold(true);
     K1->setFont(bold);
-    shellutil::PlaceTwips(K1, 3600, 3840, 2325, 345);
+    ui::PlaceTwips(K1, 3600, 3840, 2325, 345);
 
     QCheckBox* F0 = m_boxes[row::Master];
     // The click handlers follow every change of state, by code too, as the original's did.
@@ -171,14 +171,14 @@ void Frm9::buildControls()
     connect(m_boxes[row::Fonts], &QCheckBox::toggled, this, [this] { run(&SettingsWindowLogic::onF7Click); });
     connect(F4k, &QPushButton::clicked, this, [this] {
         run(&SettingsWindowLogic::onSelectDatabase);
-        shellutil::FocusLastForm();
+        ui::FocusLastForm();
     });
     connect(K2, &QPushButton::clicked, this, [this] { run(&SettingsWindowLogic::onRestoreDefaults); });
     connect(K1, &QPushButton::clicked, this, [this] {
         QPointer<Frm9> self = this;
         run(&SettingsWindowLogic::applySettings);
         if (self)
-            shellutil::UnloadForm(self);
+            ui::UnloadForm(self);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/settingswindow.h"
-#include "shell/util/form.h"
+#include "ui/form.h"
 
 #include <array>
 #include <memory>
@@ -17,7 +17,7 @@ class AppContext;
 
 // "Настройки программы": the settings table's switches and values; "ПРИМЕНИТЬ" stores and applies
 // them. One instance at most. The logic is SettingsWindowLogic's.
-class Frm9 : public shellutil::QvlForm
+class Frm9 : public ui::QvlForm
 {
     Q_OBJECT
 public:

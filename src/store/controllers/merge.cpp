@@ -1,8 +1,8 @@
 #include "store/controllers/merge.h"
 
-#include "shell/core/pathutil.h"
-#include "shell/core/textutil.h"
 #include "store/notestore.h"
+#include "ui/core/pathutil.h"
+#include "ui/core/textutil.h"
 
 #include <QFile>
 
@@ -70,7 +70,7 @@ void MergeController::onChoose()
     QString start = m_view.targetPath();
     if (start.isEmpty())
         start = m_store.state().connectedDbPath;
-    start = shellcore::GetFolderOfPath(start);
+    start = ui::core::GetFolderOfPath(start);
     for (;;) {
         const QString chosen = m_ports.chooseDatabaseFile ? m_ports.chooseDatabaseFile(start, kChooseTitle) : start;
         m_view.takeFocus();
@@ -85,7 +85,7 @@ void MergeController::onChoose()
             return;
         }
         const MsgResult again =
-            m_store.messages().message(shellcore::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
+            m_store.messages().message(ui::core::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
                                        MsgIcon::Exclamation, MsgButtons::YesNoCancel);
         if (again != MsgResult::Yes)
             return;

@@ -1,9 +1,9 @@
 #include "store/controllers/opencreatedb.h"
 
 #include "platform/sys/program.h"
-#include "shell/core/pathutil.h"
-#include "shell/core/textutil.h"
 #include "store/notestore.h"
+#include "ui/core/pathutil.h"
+#include "ui/core/textutil.h"
 
 #include <QFileInfo>
 
@@ -35,7 +35,7 @@ QString ProposeNewDatabasePath(const QString& connectedDbPath, const QString& fo
 
 QString ProposedDatabaseTitle(const QString& proposedPath)
 {
-    const QString name = shellcore::GetFileNameOfPath(proposedPath);
+    const QString name = ui::core::GetFileNameOfPath(proposedPath);
     return name.size() > 4 ? name.chopped(4) : QString();
 }
 
@@ -51,7 +51,7 @@ void OpenCreateDbController::onLoad()
     // program's own folder cannot be written: the proposed file must be creatable.
     const QString folder = QFileInfo(services.programFilePath(QStringLiteral("qvl"))).path();
     const QString proposal = ProposeNewDatabasePath(m_store.state().connectedDbPath, folder, services.programBaseName(),
-                                                    shellcore::PathExists);
+                                                    ui::core::PathExists);
     m_view.setNewPath(proposal);
     m_view.setNewTitle(ProposedDatabaseTitle(proposal));
     onF3Click();
@@ -64,7 +64,7 @@ void OpenCreateDbController::onF3Click()
 
 void OpenCreateDbController::onOpen()
 {
-    QString start = shellcore::GetFolderOfPath(m_store.state().connectedDbPath);
+    QString start = ui::core::GetFolderOfPath(m_store.state().connectedDbPath);
     for (;;) {
         const QString chosen = m_ports.chooseDatabaseFile ? m_ports.chooseDatabaseFile(start, kChooseTitle) : start;
         // Cancel gives the start back (as does choosing the start itself).
@@ -83,7 +83,7 @@ void OpenCreateDbController::onOpen()
             return;
         }
         const MsgResult again =
-            m_store.messages().message(shellcore::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
+            m_store.messages().message(ui::core::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
                                        MsgIcon::Exclamation, MsgButtons::YesNoCancel);
         if (again != MsgResult::Yes)
             break;
@@ -99,8 +99,8 @@ void OpenCreateDbController::onCreate()
     if (path.isEmpty())
         path = m_store.state().dbPathToOpen;
     const QString title = m_view.newTitle().left(kMaxTitleLength);
-    if (shellcore::PathExists(path)) {
-        m_store.messages().message(shellcore::WordWrapText(kExistsText, 51), kExistsTitle);
+    if (ui::core::PathExists(path)) {
+        m_store.messages().message(ui::core::WordWrapText(kExistsText, 51), kExistsTitle);
         return;
     }
     if (!m_store.createNoteDatabase(path, title))

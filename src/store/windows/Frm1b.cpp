@@ -1,9 +1,9 @@
 #include "store/windows/Frm1b.h"
 
-#include "shell/util/formlayout.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
+#include "ui/formlayout.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -74,12 +74,12 @@ public:
     void takeFocus() override
     {
         if (w)
-            shellutil::FocusForm(w);
+            ui::FocusForm(w);
     }
     void closeWindow() override
     {
         if (w)
-            shellutil::UnloadForm(w);
+            ui::UnloadForm(w);
     }
 
 private:
@@ -93,11 +93,11 @@ Frm1b::Frm1b(NoteStore& store, OpenCreateDbPorts ports)
       m_logic(std::make_shared<OpenCreateDbController>(store, *m_view, std::move(ports)))
 {
     setObjectName(QStringLiteral("Frm1b"));
-    setFont(shellutil::SecondaryWindowFont());
+    setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Форма открытия/ создания новой БД"));
     buildControls();
-    setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
-                 shellutil::TwipsToPixels(kHeight, shellutil::TwipsPerPixelY(this)));
+    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
 }
 
 Frm1b::~Frm1b() = default;
@@ -105,7 +105,7 @@ Frm1b::~Frm1b() = default;
 void Frm1b::buildControls()
 {
     Capt1 = heading(QStringLiteral("Открыть существующую БД:"), "Capt1", this);
-    shellutil::PlaceTwips(Capt1, 120, 90, 5805, 345);
+    ui::PlaceTwips(Capt1, 120, 90, 5805, 345);
 
     K1 = new QPushButton(QStringLiteral("Указать и открыть БД"), this);
     K1->setObjectName(QStringLiteral("K1"));
@@ -113,11 +113,11 @@ void Frm1b::buildControls()
     bold.setBold(true);
     K1->setFont(bold);
     K1->setDefault(true);
-    shellutil::PlaceTwips(K1, 120, 495, 2790, 405);
+    ui::PlaceTwips(K1, 120, 495, 2790, 405);
 
     F1 = new QCheckBox(QStringLiteral("Запомнить и открывать по-умолчанию"), this);
     F1->setObjectName(QStringLiteral("F1"));
-    shellutil::PlaceTwips(F1, 120, 1005, 5805, 285);
+    ui::PlaceTwips(F1, 120, 1005, 5805, 285);
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -126,55 +126,55 @@ void Frm1b::buildControls()
     QPalette rule = Line1->palette();
     rule.setColor(QPalette::Window, kRuleColour);
     Line1->setPalette(rule);
-    Line1->setGeometry(0, shellutil::TwipsToPixels(1560, shellutil::TwipsPerPixelY(this)),
-                       shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)), 2);
+    Line1->setGeometry(0, ui::TwipsToPixels(1560, ui::TwipsPerPixelY(this)),
+                       ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)), 2);
 
     Capt2 = heading(QStringLiteral("Создать новую БД:"), "Capt2", this);
-    shellutil::PlaceTwips(Capt2, 120, 1650, 5805, 345);
+    ui::PlaceTwips(Capt2, 120, 1650, 5805, 345);
 
     P2c = new QLabel(QStringLiteral("Путь к БД:"), this);
     P2c->setObjectName(QStringLiteral("P2c"));
     P2c->setTextFormat(Qt::PlainText);
     P2c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shellutil::PlaceTwips(P2c, 120, 2070, 2790, 285);
+    ui::PlaceTwips(P2c, 120, 2070, 2790, 285);
     P2a = new QLineEdit(this);
     P2a->setObjectName(QStringLiteral("P2a"));
-    shellutil::PrepareLineBox(P2a);
+    ui::PrepareLineBox(P2a);
     P2c->setBuddy(P2a);
-    shellutil::PlaceTwips(P2a, 2970, 2040, 2955, 330);
+    ui::PlaceTwips(P2a, 2970, 2040, 2955, 330);
 
     P3c = new QLabel(QStringLiteral("Пользовательское название БД:"), this);
     P3c->setObjectName(QStringLiteral("P3c"));
     P3c->setTextFormat(Qt::PlainText);
     P3c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shellutil::PlaceTwips(P3c, 120, 2460, 2790, 285);
+    ui::PlaceTwips(P3c, 120, 2460, 2790, 285);
     P2b = new QLineEdit(this);
     P2b->setObjectName(QStringLiteral("P2b"));
-    shellutil::PrepareLineBox(P2b);
+    ui::PrepareLineBox(P2b);
     P3c->setBuddy(P2b);
-    shellutil::PlaceTwips(P2b, 2970, 2430, 2955, 330);
+    ui::PlaceTwips(P2b, 2970, 2430, 2955, 330);
 
     K2 = new QPushButton(QStringLiteral("Создать указанную БД"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    shellutil::PlaceTwips(K2, 120, 3405, 2790, 375);
+    ui::PlaceTwips(K2, 120, 3405, 2790, 375);
 
     F3 = new QCheckBox(QStringLiteral("Подключить созданную БД"), this);
     F3->setObjectName(QStringLiteral("F3"));
     F3->setChecked(true);
-    shellutil::PlaceTwips(F3, 120, 2850, 5805, 255);
+    ui::PlaceTwips(F3, 120, 2850, 5805, 255);
 
     F2 = new QCheckBox(QStringLiteral("Запомнить и открывать по-умолчанию"), this);
     F2->setObjectName(QStringLiteral("F2"));
     // Indented under F3, which it depends on.
-    shellutil::PlaceTwips(F2, 360, 3105, 5565, 255);
+    ui::PlaceTwips(F2, 360, 3105, 5565, 255);
 
     K0 = new QPushButton(QStringLiteral("Закрыть"), this);
     K0->setObjectName(QStringLiteral("K0"));
-    shellutil::PlaceTwips(K0, 4725, 3405, 1200, 375);
+    ui::PlaceTwips(K0, 4725, 3405, 1200, 375);
 
     connect(K1, &QPushButton::clicked, this, [this] { run(&OpenCreateDbController::onOpen); });
     connect(K2, &QPushButton::clicked, this, [this] { run(&OpenCreateDbController::onCreate); });
-    connect(K0, &QPushButton::clicked, this, [this] { shellutil::UnloadForm(this); });
+    connect(K0, &QPushButton::clicked, this, [this] { ui::UnloadForm(this); });
     connect(F3, &QCheckBox::toggled, this, [this] { run(&OpenCreateDbController::onF3Click); });
 
     setTabOrder(K1, F1);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/util/form.h"
 #include "store/controllers/opencreatedb.h"
+#include "ui/form.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace qvl::store {
 
 // "Форма открытия/ создания новой БД": opens an existing note database or creates a new one. A new
 // window on every call; several can be open at once. The logic is OpenCreateDbController's.
-class Frm1b : public shellutil::QvlForm
+class Frm1b : public ui::QvlForm
 {
     Q_OBJECT
 public:

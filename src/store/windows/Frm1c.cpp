@@ -1,10 +1,10 @@
 #include "store/windows/Frm1c.h"
 
-#include "shell/util/formlayout.h"
-#include "shell/util/noteedit.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
+#include "ui/formlayout.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,46 +38,46 @@ Frm1c::Frm1c(NoteStore& store, MergePorts ports)
       m_logic(store, *this, std::move(ports))
 {
     setObjectName(QStringLiteral("Frm1c"));
-    setFont(shellutil::SecondaryWindowFont());
+    setFont(ui::SecondaryWindowFont());
     setWindowTitle(kMergeTitle);
     buildControls();
-    setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
-                 shellutil::TwipsToPixels(kHeight, shellutil::TwipsPerPixelY(this)));
+    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
 }
 
 Frm1c::~Frm1c() = default;
 
 void Frm1c::buildControls()
 {
-    P0 = new shellutil::NoteEdit(this);
+    P0 = new ui::NoteEdit(this);
     P0->setObjectName(QStringLiteral("P0"));
     P0->setReadOnly(true);
     P0->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    P0->setPlainText(shellutil::ToLf(kConditions));
+    P0->setPlainText(ui::ToLf(kConditions));
     P0->setAccessibleName(QStringLiteral("Условия выгрузки"));
-    shellutil::PlaceTwips(P0, 60, 60, 6435, 1335);
+    ui::PlaceTwips(P0, 60, 60, 6435, 1335);
 
     P1c = new QLabel(QStringLiteral("БД, в которую будут выгружены данные:"), this);
     P1c->setObjectName(QStringLiteral("P1c"));
     P1c->setTextFormat(Qt::PlainText);
-    shellutil::PlaceTwips(P1c, 60, 1575, 4425, 255);
+    ui::PlaceTwips(P1c, 60, 1575, 4425, 255);
 
     P1 = new QLineEdit(this);
     P1->setObjectName(QStringLiteral("P1"));
-    shellutil::PrepareLineBox(P1);
+    ui::PrepareLineBox(P1);
     P1c->setBuddy(P1);
-    shellutil::PlaceTwips(P1, 60, 1860, 4425, 285);
+    ui::PlaceTwips(P1, 60, 1860, 4425, 285);
 
     K1 = new QPushButton(QStringLiteral("Указать БД"), this);
     K1->setObjectName(QStringLiteral("K1"));
-    shellutil::PlaceTwips(K1, 4590, 1830, 1905, 345);
+    ui::PlaceTwips(K1, 4590, 1830, 1905, 345);
 
     K2 = new QPushButton(QStringLiteral("Выгрузить данные в указанную БД"), this);
     K2->setObjectName(QStringLiteral("K2"));
     QFont bold = K2->font();
     bold.setBold(true);
     K2->setFont(bold);
-    shellutil::PlaceTwips(K2, 60, 2325, 6435, 495);
+    ui::PlaceTwips(K2, 60, 2325, 6435, 495);
 
     connect(K1, &QPushButton::clicked, this, [this] { m_logic.onChoose(); });
     connect(K2, &QPushButton::clicked, this, [this] { m_logic.onCopy(); });
@@ -124,12 +124,12 @@ void Frm1c::setCopyCaption(const QString& caption)
 
 void Frm1c::takeFocus()
 {
-    shellutil::FocusForm(this);
+    ui::FocusForm(this);
 }
 
 void Frm1c::closeWindow()
 {
-    shellutil::UnloadForm(this);
+    ui::UnloadForm(this);
 }
 
 Frm1c* ShowMergeWindow(NoteStore& store, MergePorts ports)
@@ -140,7 +140,7 @@ Frm1c* ShowMergeWindow(NoteStore& store, MergePorts ports)
         window->load();
     }
     window->show();
-    shellutil::FocusForm(window);
+    ui::FocusForm(window);
     return window;
 }
 

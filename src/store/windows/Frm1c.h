@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/util/form.h"
 #include "store/controllers/merge.h"
+#include "ui/form.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace qvl::shellutil {
+namespace qvl::ui {
 class NoteEdit;
 }
 
@@ -15,7 +15,7 @@ namespace qvl::store {
 
 // "Слияние баз данных": copies the notes the main window lists into another note database. One
 // shared window, modeless. The logic is MergeController's.
-class Frm1c : public shellutil::QvlForm, private IMergeView
+class Frm1c : public ui::QvlForm, private IMergeView
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ private:
 
     MergeController m_logic;
 
-    shellutil::NoteEdit* P0 = nullptr;
+    ui::NoteEdit* P0 = nullptr;
     QLabel* P1c = nullptr;
     QLineEdit* P1 = nullptr;
     QPushButton* K1 = nullptr;

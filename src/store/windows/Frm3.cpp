@@ -1,9 +1,9 @@
 #include "store/windows/Frm3.h"
 
-#include "shell/util/formlayout.h"
-#include "shell/util/textbox.h"
-#include "shell/util/twips.h"
-#include "shell/util/windowops.h"
+#include "ui/formlayout.h"
+#include "ui/textbox.h"
+#include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,7 +29,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
 
 QComboBox* groupBox(const char* name, QWidget* parent)
 {
-    return shellutil::NewGroupBox(QLatin1String(name), parent);
+    return ui::NewGroupBox(QLatin1String(name), parent);
 }
 
 QPointer<Frm3>& sharedWindow()
@@ -45,11 +45,11 @@ Frm3::Frm3(NoteStore& store, GroupWindowPorts ports)
       m_logic(store, *this, std::move(ports))
 {
     setObjectName(QStringLiteral("Frm3"));
-    setFont(shellutil::SecondaryWindowFont());
+    setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Переименовать/ удалить группу"));
     buildControls();
-    setFixedSize(shellutil::TwipsToPixels(kWidth, shellutil::TwipsPerPixelX(this)),
-                 shellutil::TwipsToPixels(kHeight, shellutil::TwipsPerPixelY(this)));
+    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
 }
 
 Frm3::~Frm3() = default;
@@ -57,24 +57,24 @@ Frm3::~Frm3() = default;
 void Frm3::buildControls()
 {
     P1c = label(QStringLiteral("Группа:"), "P1c", this);
-    shellutil::PlaceTwips(P1c, 30, 150, 1515, 225);
+    ui::PlaceTwips(P1c, 30, 150, 1515, 225);
     P1 = groupBox("P1", this);
     P1c->setBuddy(P1);
-    shellutil::PlaceTwips(P1, 1590, 90, 2325, 315);
+    ui::PlaceTwips(P1, 1590, 90, 2325, 315);
 
     P2c = label(QStringLiteral("Переименовать в:"), "P2c", this);
-    shellutil::PlaceTwips(P2c, 30, 510, 1515, 225);
+    ui::PlaceTwips(P2c, 30, 510, 1515, 225);
     P2 = groupBox("P2", this);
     P2c->setBuddy(P2);
-    shellutil::PlaceTwips(P2, 1590, 450, 2325, 315);
+    ui::PlaceTwips(P2, 1590, 450, 2325, 315);
 
     K2 = new QPushButton(QStringLiteral("Переименовать группу"), this);
     K2->setObjectName(QStringLiteral("K2"));
-    shellutil::PlaceTwips(K2, 90, 960, 2175, 315);
+    ui::PlaceTwips(K2, 90, 960, 2175, 315);
 
     K1 = new QPushButton(QStringLiteral("Удалить группу"), this);
     K1->setObjectName(QStringLiteral("K1"));
-    shellutil::PlaceTwips(K1, 2400, 960, 1515, 315);
+    ui::PlaceTwips(K1, 2400, 960, 1515, 315);
 
     connect(K2, &QPushButton::clicked, this, [this] { m_logic.onRename(); });
     connect(K1, &QPushButton::clicked, this, [this] { m_logic.onDelete(); });
@@ -150,7 +150,7 @@ void Frm3::setGroupLabel(const QString& caption)
 void Frm3::closeWindow()
 {
     hide();
-    shellutil::UnloadForm(this);
+    ui::UnloadForm(this);
 }
 
 Frm3* ShowGroupWindow(NoteStore& store, GroupWindowPorts ports, GroupWindowMode mode)
@@ -161,7 +161,7 @@ Frm3* ShowGroupWindow(NoteStore& store, GroupWindowPorts ports, GroupWindowMode 
         window->load();
     }
     window->show();
-    shellutil::FocusForm(window);
+    ui::FocusForm(window);
     if (mode == GroupWindowMode::Rename)
         window->setRenameMode();
     else

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/util/form.h"
 #include "store/controllers/groupwindow.h"
+#include "ui/form.h"
 
 class QComboBox;
 class QLabel;
@@ -11,7 +11,7 @@ namespace qvl::store {
 
 // "Переименовать/ удалить группу": renames or deletes a group of notes. One shared window,
 // modeless; the menu command that shows it sets its mode. The logic is GroupWindowController's.
-class Frm3 : public shellutil::QvlForm, private IGroupWindowView
+class Frm3 : public ui::QvlForm, private IGroupWindowView
 {
     Q_OBJECT
 public:

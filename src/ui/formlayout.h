@@ -1,0 +1,16 @@
+#pragma once
+
+class QFont;
+class QWidget;
+
+// Shared by the secondary windows, which are laid out in twips for one design font.
+namespace qvl::ui {
+
+// "MS Sans Serif" 8 pt at semi-condensed width: fontconfig gives DejaVu Sans for the face, which
+// needs the narrower width to fit the places the windows were designed for.
+QFont SecondaryWindowFont();
+
+// Places a control at a rectangle given in twips of its window's screen.
+void PlaceTwips(QWidget* control, int left, int top, int width, int height);
+
+} // namespace qvl::ui

@@ -1,0 +1,379 @@
+#include "ui/msgbox.h"
+
+#include "ui/twips.h"
+#include "ui/windowops.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <deque>
+#include <limits>
+
+namespace qvl::ui {
+
+namespace {
+
+struct Script
+{
+    std::deque<int> answers;
+    std::deque<std::optional<QString>> inputAnswers;
+    QList<DialogCall> calls;
+    bool refuseUnscripted = false;
+};
+
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+// Labels show LF; a CR would be drawn as a blank.
+QString forDisplay(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+QStringList shownCaptions(int buttonSet, const QStringList& captions)
+{
+    QStringList shown = MsgSetCaptions(buttonSet);
+    for (qsizetype i = 0; i < shown.size() && i < captions.size() && i < 3; ++i) {
+        if (!captions.at(i).isEmpty())
+            shown[i] = captions.at(i);
+    }
+    return shown;
+}
+
+QStyle::StandardPixmap iconPixmap(int icon)
+{
+    switch (icon) {
+    case msg::Critical:
+        return QStyle::SP_MessageBoxCritical;
+    case msg::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    case msg::Exclamation:
+        return QStyle::SP_MessageBoxWarning;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+int showMessage(const QString& prompt, int style, const QString& title, const QStringList& captions)
+{
+    Script& s = script();
+    const bool scripted = !s.answers.empty();
+    if (scripted || s.refuseUnscripted) {
+        const int set = MsgButtonSet(style);
+        DialogCall call;
+        call.kind = DialogCall::Kind::Message;
+        call.text = prompt;
+        call.title = title.isEmpty() ? ApplicationTitle() : title;
+        call.icon = MsgIconBits(style);
+        call.buttonSet = set;
+        call.defaultIndex = MsgDefaultIndex(style);
+        call.captions = shownCaptions(set, captions);
+        call.scripted = scripted;
+        s.calls.append(call);
+        if (scripted) {
+            const int answer = s.answers.front();
+            s.answers.pop_front();
+            return answer;
+        }
+        return MsgSetResults(set).value(call.defaultIndex, msg::Ok);
+    }
+    // On the heap behind a guard: the parent window may be deleted while the box is open (the
+    // session ends), and it would then delete a dialog that lives on our stack.
+    QPointer<MessageDialog> dialog = new MessageDialog(prompt, style, title, captions, QApplication::activeWindow());
+    const int result = dialog->exec();
+    if (!dialog)
+        return msg::Cancel;
+    delete dialog.data();
+    return result;
+}
+
+} // namespace
+
+int MsgButtonSet(int style)
+{
+    const int set = style & 0x7;
+    return set <= msg::RetryCancel ? set : msg::OkOnly;
+}
+
+int MsgIconBits(int style)
+{
+    const int icon = style & 0x70;
+    switch (icon) {
+    case msg::Critical:
+    case msg::Question:
+    case msg::Exclamation:
+    case msg::Information:
+        return icon;
+    default:
+        return 0;
+    }
+}
+
+int MsgDefaultIndex(int style)
+{
+    const int index = (style & 0x300) >> 8;
+    return index < MsgSetResults(MsgButtonSet(style)).size() ? index : 0;
+}
+
+QList<int> MsgSetResults(int buttonSet)
+{
+    switch (buttonSet) {
+    case msg::OkCancel:
+        return {msg::Ok, msg::Cancel};
+    case msg::AbortRetryIgnore:
+        return {msg::Abort, msg::Retry, msg::Ignore};
+    case msg::YesNoCancel:
+        return {msg::Yes, msg::No, msg::Cancel};
+    case msg::YesNo:
+        return {msg::Yes, msg::No};
+    case msg::RetryCancel:
+        return {msg::Retry, msg::Cancel};
+    default:
+        return {msg::Ok};
+    }
+}
+
+QStringList MsgSetCaptions(int buttonSet)
+{
+    QStringList out;
+    for (int result : MsgSetResults(buttonSet)) {
+        switch (result) {
+        case msg::Ok:
+            out << QStringLiteral("ОК");
+            break;
+        case msg::Cancel:
+            out << QStringLiteral("Отмена");
+            break;
+        case msg::Abort:
+            out << QStringLiteral("Прервать");
+            break;
+        case msg::Retry:
+            out << QStringLiteral("Повтор");
+            break;
+        case msg::Ignore:
+            out << QStringLiteral("Пропустить");
+            break;
+        case msg::Yes:
+            out << QStringLiteral("Да");
+            break;
+        case msg::No:
+            out << QStringLiteral("Нет");
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+int MsgEscapeResult(int buttonSet)
+{
+    const QList<int> results = MsgSetResults(buttonSet);
+    if (results.contains(msg::Cancel))
+        return msg::Cancel;
+    if (results == QList<int>{msg::Ok})
+        return msg::Ok;
+    return 0;
+}
+
+QString DialogWindowTitle(const QString& title)
+{
+    return EscapeWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
+}
+
+MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString& title, const QStringList& captions,
+                             QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MsgBox"));
+    const int set = MsgButtonSet(styleBits);
+    escape_ = MsgEscapeResult(set);
+    default_ = MsgDefaultIndex(styleBits);
+
+    // Without an escape result the close box goes too, as on Windows.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (escape_ != 0)
+        flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(DialogWindowTitle(title));
+    setModal(true);
+    setSizeGripEnabled(false);
+
+    auto* top = new QHBoxLayout;
+    const int icon = MsgIconBits(styleBits);
+    if (icon != 0) {
+        auto* iconLabel = new QLabel(this);
+        iconLabel->setObjectName(QStringLiteral("MsgBoxIcon"));
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        iconLabel->setPixmap(style()->standardIcon(iconPixmap(icon), nullptr, this).pixmap(size, size));
+        iconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        top->addWidget(iconLabel, 0, Qt::AlignTop);
+    }
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("MsgBoxText"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setText(forDisplay(prompt));
+    text_->setWordWrap(true); // callers wrap their texts; this only keeps an unwrapped one on screen
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(text_, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    const QList<int> results = MsgSetResults(set);
+    const QStringList shown = shownCaptions(set, captions);
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        auto* b = new QPushButton(shown.at(i), this);
+        b->setObjectName(QStringLiteral("MsgBoxButton%1").arg(i + 1));
+        b->setAutoDefault(true);
+        const int result = results.at(i);
+        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+        row->addWidget(b);
+        buttons_.append(b);
+    }
+    row->addStretch(1);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addSpacing(8);
+    main->addLayout(row);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (!buttons_.isEmpty()) {
+        buttons_.at(default_)->setDefault(true);
+        buttons_.at(default_)->setFocus(Qt::OtherFocusReason);
+    }
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(text_->text());
+}
+
+void MessageDialog::reject()
+{
+    if (escape_ != 0)
+        done(escape_);
+}
+
+void MessageDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!buttons_.isEmpty())
+        buttons_.at(default_)->setFocus(Qt::OtherFocusReason);
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    return showMessage(prompt, style, title, {});
+}
+
+int ShowMsgBoxWithCaptions(const QString& prompt, int buttons, const QString& title, const QString& caption1,
+                           const QString& caption2, const QString& caption3)
+{
+    return showMessage(prompt, buttons, title, {caption1, caption2, caption3});
+}
+
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial,
+                                std::optional<QPoint> positionTwips)
+{
+    Script& s = script();
+    const bool scripted = !s.inputAnswers.empty();
+    if (scripted || s.refuseUnscripted) {
+        DialogCall call;
+        call.kind = DialogCall::Kind::Input;
+        call.text = prompt;
+        call.title = title.isEmpty() ? ApplicationTitle() : title;
+        call.captions = {QStringLiteral("ОК"), QStringLiteral("Отмена")};
+        call.initial = initial;
+        call.positionTwips = positionTwips;
+        call.scripted = scripted;
+        s.calls.append(call);
+        if (scripted) {
+            std::optional<QString> answer = s.inputAnswers.front();
+            s.inputAnswers.pop_front();
+            return answer;
+        }
+        return initial;
+    }
+
+    // On the heap behind a guard, as the message box: its parent may go while it is open.
+    QPointer<QInputDialog> guard = new QInputDialog(QApplication::activeWindow());
+    QInputDialog& dialog = *guard;
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(DialogWindowTitle(title));
+    dialog.setLabelText(forDisplay(prompt));
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(initial);
+    dialog.setOkButtonText(QStringLiteral("ОК"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    if (positionTwips) {
+        const QScreen* screen = ScreenOf(QApplication::activeWindow());
+        const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+        dialog.move(origin + QPoint(TwipsToPixels(positionTwips->x(), TwipsPerPixelX(&dialog)),
+                                    TwipsToPixels(positionTwips->y(), TwipsPerPixelY(&dialog))));
+    }
+    const int result = dialog.exec();
+    if (!guard)
+        return std::nullopt;
+    const QString text = dialog.textValue();
+    delete guard.data();
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return text;
+}
+
+void DialogScript::answer(int result)
+{
+    script().answers.push_back(result);
+}
+
+void DialogScript::answerInput(std::optional<QString> text)
+{
+    script().inputAnswers.push_back(std::move(text));
+}
+
+int DialogScript::pendingAnswers()
+{
+    return static_cast<int>(script().answers.size());
+}
+
+int DialogScript::pendingInputAnswers()
+{
+    return static_cast<int>(script().inputAnswers.size());
+}
+
+const QList<DialogCall>& DialogScript::calls()
+{
+    return script().calls;
+}
+
+void DialogScript::setRefuseUnscripted(bool on)
+{
+    script().refuseUnscripted = on;
+}
+
+void DialogScript::reset()
+{
+    Script& s = script();
+    s.answers.clear();
+    s.inputAnswers.clear();
+    s.calls.clear();
+    s.refuseUnscripted = false;
+}
+
+} // namespace qvl::ui

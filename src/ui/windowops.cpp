@@ -1,0 +1,257 @@
+#include "ui/windowops.h"
+
+#include "ui/form.h"
+#include "ui/formregistry.h"
+#include "ui/msgbox.h"
+
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+
+namespace qvl::ui {
+
+namespace {
+
+MainWindowHooks& hooks()
+{
+    static MainWindowHooks h;
+    return h;
+}
+
+bool isNormalState(const QWidget* w)
+{
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Changes the topmost flag; Qt hides a visible window when its flags change, so it is shown again
+// without taking the activation.
+void setTopMostFlag(QWidget* window, bool on, bool showAfter)
+{
+    const bool wasVisible = window->isVisible();
+    if (IsTopMost(window) != on)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if ((wasVisible || showAfter) && !window->isVisible()) {
+        const bool noActivate = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    }
+}
+
+} // namespace
+
+void SetMainWindowHooks(MainWindowHooks h)
+{
+    hooks() = std::move(h);
+}
+
+bool MainWindowAlwaysOnTop()
+{
+    return hooks().alwaysOnTop ? hooks().alwaysOnTop() : false;
+}
+
+QColor MainWindowBackColor()
+{
+    return hooks().backColor ? hooks().backColor() : QColor();
+}
+
+QString EscapeWindowTitle(const QString& caption)
+{
+    QString t = caption;
+    t.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return t;
+}
+
+void SetCaption(QWidget* window, const QString& caption)
+{
+    if (window)
+        window->setWindowTitle(EscapeWindowTitle(caption));
+}
+
+bool IsTopMost(const QWidget* window)
+{
+    return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void SetTopMost(QWidget* window, bool on)
+{
+    if (!window)
+        return;
+    if (IsTopMost(window) == on && window->isVisible())
+        return;
+    setTopMostFlag(window, on, true);
+}
+
+void PlaceFormOverOwner(QWidget* window, QWidget* owner, bool topmost)
+{
+    if (!window)
+        return;
+    if (!owner) {
+        int i = LoadedFormCount() - 1;
+        if (i >= 0 && LoadedFormAt(i) == window)
+            --i;
+        if (i < 0)
+            return;
+        owner = LoadedFormAt(i);
+    }
+    if (!owner)
+        return;
+    const TwipRect o = OuterRectTwips(owner);
+    setTopMostFlag(window, topmost, false);
+    MoveOuterTwips(window, o.left, o.top);
+    window->raise();
+    if (FormBase* form = AsForm(window))
+        form->formResize();
+}
+
+void SetBackColor(QWidget* widget, const QColor& colour)
+{
+    if (!widget || !colour.isValid())
+        return;
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+QColor ApplyBackColor(const QColor& colour, const QList<QWidget*>& controls)
+{
+    for (QWidget* c : controls)
+        SetBackColor(c, colour);
+    return colour;
+}
+
+void FocusForm(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+QWidget* PreviousVisibleForm(const QWidget* closing)
+{
+    int index = closing ? IndexOfForm(closing) : LoadedFormCount() - 1;
+    if (index < 0)
+        index = LoadedFormCount();
+    for (int i = index - 1; i >= 0; --i) {
+        QWidget* w = LoadedFormAt(i);
+        if (w && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void FocusPreviousForm(QWidget* closing)
+{
+    FocusForm(PreviousVisibleForm(closing));
+}
+
+void FocusLastForm()
+{
+    FocusForm(LoadedFormAt(LoadedFormCount() - 1));
+}
+
+void SetFormsVisible(bool visible, const QString& name)
+{
+    QList<QWidget*> order = LoadedForms();
+    if (!visible)
+        std::reverse(order.begin(), order.end());
+    for (QWidget* w : order) {
+        if (name.isEmpty()) {
+            w->setVisible(visible);
+        } else if (FormNameMatches(w, name)) {
+            w->setVisible(visible);
+            return;
+        }
+    }
+}
+
+QWidget* MainWindowForm()
+{
+    return FindForm(QStringLiteral("Frm1"));
+}
+
+TwipRect CenterInWorkArea(const TwipRect& window, const TwipRect& workArea)
+{
+    TwipRect r = window;
+    r.top = RoundHalfEven((workArea.bottom() - workArea.top - window.height) / 2.0) + workArea.top;
+    r.left = RoundHalfEven((workArea.right() - workArea.left - window.width) / 2.0) + workArea.left;
+    return r;
+}
+
+TwipRect SizeToWorkArea(const TwipRect& workArea)
+{
+    const int h = workArea.height;
+    const int w = workArea.width;
+    TwipRect r;
+    r.height = RoundHalfEven(h * 80 / 100.0);
+    r.top = RoundHalfEven((h - r.height) / 2.0) + workArea.top;
+    r.width = RoundHalfEven(w * 85 / 100.0);
+    r.left = RoundHalfEven((w - r.width) / 2.0) + workArea.left;
+    return r;
+}
+
+std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea)
+{
+    TwipRect r = window;
+    bool changed = false;
+    if (r.top < workArea.top) {
+        r.height -= workArea.top - r.top;
+        r.top = workArea.top;
+        changed = true;
+    }
+    if (r.left < workArea.left) {
+        r.width -= workArea.left - r.left;
+        r.left = workArea.left;
+        changed = true;
+    }
+    if (r.left + r.width > workArea.right()) {
+        r.width = workArea.right() - r.left;
+        changed = true;
+    }
+    if (r.top + r.height > workArea.bottom()) {
+        r.height = workArea.bottom() - r.top;
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
+    return r;
+}
+
+void CenterMainWindow()
+{
+    QWidget* main = MainWindowForm();
+    if (!main || !isNormalState(main))
+        return;
+    const TwipRect r = CenterInWorkArea(OuterRectTwips(main), WorkAreaTwips(main));
+    MoveOuterTwips(main, r.left, r.top);
+}
+
+void SizeMainWindowToWorkArea()
+{
+    QWidget* main = MainWindowForm();
+    if (!main || !isNormalState(main))
+        return;
+    SetOuterRectTwips(main, SizeToWorkArea(WorkAreaTwips(main)));
+}
+
+void ClipMainWindowToWorkArea(bool quiet)
+{
+    QWidget* main = MainWindowForm();
+    if (!main || !isNormalState(main))
+        return;
+    if (const auto r = ClipToWorkArea(OuterRectTwips(main), WorkAreaTwips(main))) {
+        SetOuterRectTwips(main, *r);
+        return;
+    }
+    if (!quiet) {
+        MsgBox(QStringLiteral("Корректировка размеров формы не требуется,\r\n"
+                              "т.к. размеры не выходят за края экрана."),
+               msg::OkOnly, QStringLiteral(":-)"));
+    }
+}
+
+} // namespace qvl::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/twips.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qvl::ui {
+
+// What secondary windows read from the main window. The main window installs these when it loads;
+// until then "Поверх всех" reads as unticked and no back colour is passed on.
+struct MainWindowHooks
+{
+    std::function<bool()> alwaysOnTop; // F4 "Поверх всех" ticked
+    std::function<QColor()> backColor; // the main window's BackColor; invalid: the default look
+};
+void SetMainWindowHooks(MainWindowHooks hooks);
+bool MainWindowAlwaysOnTop();
+QColor MainWindowBackColor();
+
+// A caption as Qt shows it: "[*]" is Qt's placeholder for the modified mark, so a literal one in
+// user text (a database title) is doubled.
+QString EscapeWindowTitle(const QString& caption);
+void SetCaption(QWidget* window, const QString& caption);
+
+// Makes a window topmost or not and shows it. Nothing happens when the flag already has that value
+// and the window is visible: re-showing activates the window, and activation asks again.
+void SetTopMost(QWidget* window, bool on);
+bool IsTopMost(const QWidget* window);
+
+// Moves the window to the owner's top-left corner, or, without an owner, to that of the window
+// loaded before it; nothing at all when there is none. Then the window lays itself out.
+void PlaceFormOverOwner(QWidget* window, QWidget* owner = nullptr, bool topmost = false);
+
+// Sets the back colour of every given control and returns the colour. An invalid colour changes
+// nothing.
+QColor ApplyBackColor(const QColor& colour, const QList<QWidget*>& controls);
+// The back colour as ApplyBackColor sets it (palette Window role, filled background).
+void SetBackColor(QWidget* widget, const QColor& colour);
+
+// Gives the focus to a window: activates and raises it, restoring it from minimised.
+void FocusForm(QWidget* window);
+// The nearest visible window loaded before the given one (by default before the last loaded).
+QWidget* PreviousVisibleForm(const QWidget* closing = nullptr);
+// Focus to the nearest visible window loaded before the given one (by default the last loaded).
+void FocusPreviousForm(QWidget* closing = nullptr);
+// Focus to the last loaded window.
+void FocusLastForm();
+
+// Shows or hides every loaded window (name "") or the first of that name in the walk order. Hiding
+// walks from the last loaded to the first, showing from the first to the last.
+void SetFormsVisible(bool visible, const QString& name);
+
+// The main window ("Frm1") when it is loaded.
+QWidget* MainWindowForm();
+
+// The arithmetic of the three main-window commands, on outer values in twips.
+TwipRect CenterInWorkArea(const TwipRect& window, const TwipRect& workArea);
+TwipRect SizeToWorkArea(const TwipRect& workArea); // 85 % across, 80 % down, centred
+// The window pulled inside the work area, or nothing when it already lies inside.
+std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea);
+
+// Centres the main window in the work area (not when it is minimised or maximised).
+void CenterMainWindow();
+// Main window to 85 % x 80 % of the work area, centred; only in the normal state.
+void SizeMainWindowToWorkArea();
+// Pulls the main window inside the work area; unless quiet, says so when nothing needs to change.
+void ClipMainWindowToWorkArea(bool quiet);
+
+} // namespace qvl::ui

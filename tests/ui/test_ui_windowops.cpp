@@ -1,0 +1,354 @@
+#include "test_ui_fixture.h"
+
+#include "ui/twips.h"
+
+#include <QScreen>
+#include <QWindow>
+
+using namespace qvl::ui;
+using namespace qvl::ui::testing;
+
+namespace {
+
+// Applied through whole pixels: within a pixel of the twip values.
+void expectWithinAPixel(const TwipRect& actual, const TwipRect& expected)
+{
+    EXPECT_NEAR(actual.left, expected.left, 15);
+    EXPECT_NEAR(actual.top, expected.top, 15);
+    EXPECT_NEAR(actual.width, expected.width, 15);
+    EXPECT_NEAR(actual.height, expected.height, 15);
+}
+
+class WindowOpsTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_EQ(TwipsPerPixelX(), 15.0) << "the offscreen screen is 96 dpi";
+        ASSERT_EQ(TwipsPerPixelY(), 15.0);
+    }
+};
+
+TEST(TwipArithmetic, RoundingIsHalfToEvenAndConversionsUseTheScreenDpi)
+{
+    const struct
+    {
+        double value;
+        int rounded;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {7.0, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+    EXPECT_EQ(TwipsToPixels(1500, 15), 100);
+    EXPECT_EQ(TwipsToPixels(50, 15), 3);     // 3.33
+    EXPECT_EQ(TwipsToPixels(22.5, 15), 2);   // 1.5 -> 2
+    EXPECT_EQ(TwipsToPixels(37.5, 15), 2);   // 2.5 -> 2
+    EXPECT_EQ(PixelsToTwips(100, 12), 1200); // 120 dpi
+    EXPECT_EQ(TwipsToPixels(1500, 12), 125);
+}
+
+TEST(TwipArithmetic, SizeToWorkAreaIs85By80PercentCentred)
+{
+    // 1920 x 1040 px at 15 twips a pixel.
+    const TwipRect work{0, 0, 28800, 15600};
+    EXPECT_EQ(SizeToWorkArea(work), (TwipRect{2160, 1560, 24480, 12480}));
+    const TwipRect shifted{600, 300, 28800, 15600};
+    EXPECT_EQ(SizeToWorkArea(shifted), (TwipRect{2760, 1860, 24480, 12480}));
+}
+
+TEST(TwipArithmetic, CenterInWorkAreaKeepsTheSize)
+{
+    const TwipRect work{0, 450, 12000, 9000};
+    EXPECT_EQ(CenterInWorkArea({100, 100, 6000, 3000}, work), (TwipRect{3000, 3450, 6000, 3000}));
+    // (12000 - 6015) / 2 = 2992.5 -> 2992
+    EXPECT_EQ(CenterInWorkArea({0, 0, 6015, 3000}, work).left, 2992);
+}
+
+TEST(TwipArithmetic, ClipToWorkAreaCases)
+{
+    const TwipRect work{0, 0, 12000, 9000};
+    const struct
+    {
+        const char* what;
+        TwipRect window;
+        std::optional<TwipRect> expected;
+    } cases[] = {
+        {"fully inside", {1000, 1000, 5000, 4000}, std::nullopt},
+        {"exactly the work area", {0, 0, 12000, 9000}, std::nullopt},
+        {"100 over the right edge", {7100, 1000, 5000, 4000}, TwipRect{7100, 1000, 4900, 4000}},
+        {"partly above the top: bottom edge stays", {1000, -600, 5000, 4000}, TwipRect{1000, 0, 5000, 3400}},
+        {"left of the left edge", {-300, 1000, 5000, 4000}, TwipRect{0, 1000, 4700, 4000}},
+        {"below the bottom", {1000, 6000, 5000, 4000}, TwipRect{1000, 6000, 5000, 3000}},
+        {"larger than the work area", {-100, -100, 13000, 10000}, TwipRect{0, 0, 12000, 9000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipToWorkArea(c.window, work), c.expected) << c.what;
+}
+
+TEST_F(WindowOpsTest, PlaceFormOverOwnerForTheOnlyWindowDoesNothing)
+{
+    TestForm* only = loadForm("Frm2");
+    only->move(40, 50);
+    PlaceFormOverOwner(only);
+    EXPECT_EQ(only->pos(), QPoint(40, 50));
+    EXPECT_EQ(only->resizeCalls, 0) << "not even the resize call";
+}
+
+TEST_F(WindowOpsTest, PlaceFormOverOwnerTakesTheOwnersOuterCornerInTwips)
+{
+    TestForm* owner = loadForm("Frm1");
+    owner->resize(300, 200);
+    owner->move(TwipsToPixels(1500, 15), TwipsToPixels(3000, 15));
+    EXPECT_EQ(OuterRectTwips(owner).left, 1500);
+    EXPECT_EQ(OuterRectTwips(owner).top, 3000);
+    TestForm* w = loadForm("Frm2");
+    const int before = w->resizeCalls;
+
+    PlaceFormOverOwner(w); // the window loaded before it
+    EXPECT_EQ(w->pos(), QPoint(100, 200));
+    EXPECT_EQ(w->resizeCalls, before + 1);
+
+    TestForm* third = loadForm("Frm2a");
+    third->move(0, 0);
+    PlaceFormOverOwner(third, owner, false); // an explicit owner
+    EXPECT_EQ(third->pos(), QPoint(100, 200));
+    EXPECT_FALSE(IsTopMost(third));
+}
+
+TEST_F(WindowOpsTest, PlacedOverAShownOwnerAtItsFrameCorner)
+{
+    TestForm* owner = loadForm("Frm1");
+    owner->setGeometry(120, 90, 300, 200);
+    owner->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+    TestForm* w = loadForm("Frm2");
+    PlaceFormOverOwner(w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->frameGeometry().topLeft(), owner->frameGeometry().topLeft());
+}
+
+TEST_F(WindowOpsTest, SetFormsVisibleWalksHideLastToFirstAndShowFirstToLast)
+{
+    QStringList order;
+    struct Recorder : QObject
+    {
+        QStringList* order;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                order->append(o->objectName() + (e->type() == QEvent::Show ? "+" : "-"));
+            return false;
+        }
+    } recorder;
+    recorder.order = &order;
+    for (const char* name : {"Frm1", "Frm2", "Frm5", "Frm2"})
+        loadForm(name)->installEventFilter(&recorder);
+
+    SetFormsVisible(true, "");
+    EXPECT_EQ(order, (QStringList{"Frm1+", "Frm2+", "Frm5+", "Frm2+"}));
+    order.clear();
+    SetFormsVisible(false, "");
+    EXPECT_EQ(order, (QStringList{"Frm2-", "Frm5-", "Frm2-", "Frm1-"}));
+
+    order.clear();
+    SetFormsVisible(true, " frm2");
+    EXPECT_EQ(order, (QStringList{"Frm2+"}));
+    EXPECT_TRUE(LoadedFormAt(1)->isVisible()) << "showing finds the first of the name";
+    EXPECT_FALSE(LoadedFormAt(3)->isVisible());
+    SetFormsVisible(true, "Frm3");
+    EXPECT_EQ(order.size(), 1);
+    for (QWidget* w : LoadedForms())
+        w->removeEventFilter(&recorder);
+}
+
+TEST_F(WindowOpsTest, ClipMainWindowCases)
+{
+    const TwipRect work = WorkAreaTwips(nullptr);
+    TestForm* main = loadForm("Frm1");
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+
+    // Fully inside: the OK box, no icon, title ":-)"; quiet: nothing at all.
+    SetOuterRectTwips(main, {work.left + 1500, work.top + 1500, 6000, 4500});
+    ClipMainWindowToWorkArea(true);
+    EXPECT_TRUE(DialogScript::calls().isEmpty());
+    ClipMainWindowToWorkArea(false);
+    ASSERT_EQ(DialogScript::calls().size(), 1);
+    const DialogCall& call = DialogScript::calls().at(0);
+    EXPECT_EQ(call.text,
+              QString("Корректировка размеров формы не требуется,\r\nт.к. размеры не выходят за края экрана."));
+    EXPECT_EQ(call.title, ":-)");
+    EXPECT_EQ(call.icon, 0);
+    EXPECT_EQ(call.buttonSet, msg::OkOnly);
+
+    // 105 twips (7 px) over the right edge: 105 narrower, same left edge.
+    SetOuterRectTwips(main, {work.right() - 5895, work.top + 1500, 6000, 4500});
+    const TwipRect before = OuterRectTwips(main);
+    ClipMainWindowToWorkArea(false);
+    const TwipRect after = OuterRectTwips(main);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.width, before.width - 105);
+    EXPECT_EQ(after.right(), work.right());
+    EXPECT_EQ(DialogScript::calls().size(), 1) << "no message when something changed";
+}
+
+TEST_F(WindowOpsTest, MainWindowCommandsLeaveAMaximisedOrMinimisedWindowAlone)
+{
+    TestForm* main = loadForm("Frm1");
+    main->setGeometry(-200, -200, 2000, 2000);
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        main->setWindowState(state);
+        const QRect before = main->geometry();
+        ClipMainWindowToWorkArea(false);
+        SizeMainWindowToWorkArea();
+        CenterMainWindow();
+        EXPECT_EQ(main->geometry(), before);
+        EXPECT_EQ(main->windowState(), state);
+    }
+    EXPECT_TRUE(DialogScript::calls().isEmpty());
+}
+
+TEST_F(WindowOpsTest, SizeAndCenterTheMainWindowInTheWorkArea)
+{
+    const TwipRect work = WorkAreaTwips(nullptr);
+    TestForm* main = loadForm("Frm1");
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    SizeMainWindowToWorkArea();
+    QTest::qWait(20);
+    expectWithinAPixel(OuterRectTwips(main), SizeToWorkArea(work));
+
+    SetOuterRectTwips(main, {0, 0, 6000, 4500});
+    CenterMainWindow();
+    QTest::qWait(20);
+    expectWithinAPixel(OuterRectTwips(main), CenterInWorkArea({0, 0, 6000, 4500}, work));
+}
+
+TEST_F(WindowOpsTest, OuterSizeSetBeforeTheFrameIsKnownIsCorrectedAfterTheFirstShow)
+{
+    TestForm* w = loadForm("Frm1");
+    SetOuterRectTwips(w, {1500, 1500, 6000, 4500});
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->frameGeometry().size(), QSize(400, 300));
+    // Saving and restoring the outer size again must not grow the window.
+    const TwipRect saved = OuterRectTwips(w);
+    SetOuterRectTwips(w, saved);
+    EXPECT_EQ(OuterRectTwips(w), saved);
+}
+
+TEST_F(WindowOpsTest, SetTopMostTogglesTheFlagKeepsThePlaceAndShows)
+{
+    TestForm* w = loadForm("Frm2");
+    w->setGeometry(100, 100, 200, 150);
+    SetTopMost(w, true);
+    EXPECT_TRUE(IsTopMost(w));
+    EXPECT_TRUE(w->isVisible()) << "it also shows the window";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QPoint pos = w->pos();
+
+    int shows = 0;
+    struct Counter : QObject
+    {
+        int* shows;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                ++*shows;
+            return false;
+        }
+    } counter;
+    counter.shows = &shows;
+    w->installEventFilter(&counter);
+    SetTopMost(w, true);
+    EXPECT_EQ(shows, 0) << "unchanged: no re-show, so activation cannot ask again";
+
+    SetTopMost(w, false);
+    EXPECT_FALSE(IsTopMost(w));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), pos);
+    w->removeEventFilter(&counter);
+}
+
+TEST_F(WindowOpsTest, ActivatedSecondaryWindowBecomesTopmostWhenAlwaysOnTopIsTicked)
+{
+    bool ticked = false;
+    SetMainWindowHooks({[&] { return ticked; }, {}});
+    TestForm* a = loadForm("Frm1");
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    TestForm* b = loadForm("Frm2");
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    EXPECT_FALSE(IsTopMost(b));
+
+    ticked = true;
+    FocusForm(a);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    FocusForm(b);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    EXPECT_TRUE(IsTopMost(b));
+
+    ticked = false;
+    FocusForm(a);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    FocusForm(b);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    EXPECT_TRUE(IsTopMost(b)) << "an unticked box changes nothing at activation";
+}
+
+TEST_F(WindowOpsTest, ClosingAWindowFocusesTheNearestVisibleWindowLoadedBeforeIt)
+{
+    TestForm* a = loadForm("Frm1");
+    TestForm* hidden = loadForm("Frm5");
+    TestForm* b = loadForm("Frm2");
+    TestForm* c = loadForm("Frm2a");
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    EXPECT_FALSE(hidden->isVisible());
+
+    // Closing a window that is not the last one: the window before it, not the last one.
+    FocusForm(a);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    FocusForm(b);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    b->close();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(a));
+
+    FocusForm(c);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+    c->close(); // skips the hidden Frm5
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(a));
+}
+
+TEST_F(WindowOpsTest, ApplyBackColorColoursEachControlAndReturnsTheColour)
+{
+    QWidget a;
+    QWidget b;
+    const QColor colour(0x20, 0x40, 0x60);
+    EXPECT_EQ(ApplyBackColor(colour, {&a, &b}), colour);
+    EXPECT_EQ(a.palette().color(QPalette::Window), colour);
+    EXPECT_EQ(b.palette().color(QPalette::Window), colour);
+    EXPECT_TRUE(a.autoFillBackground());
+
+    QWidget c;
+    const QColor before = c.palette().color(QPalette::Window);
+    ApplyBackColor(QColor(), {&c});
+    EXPECT_EQ(c.palette().color(QPalette::Window), before);
+}
+
+TEST(WindowTitles, LiteralPlaceholderIsDoubled)
+{
+    QWidget w;
+    w.winId(); // the native window shows the processed title
+    SetCaption(&w, "База [*] заметок");
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_EQ(w.windowHandle()->title(), "База [*] заметок");
+    SetCaption(&w, "Quorvel");
+    EXPECT_EQ(w.windowHandle()->title(), "Quorvel");
+}
+
+} // namespace
