@@ -145,7 +145,6 @@ static const QSet<QString>& unbuiltCommands()
         QStringLiteral("mnu6ga"),
         QStringLiteral("mnu6gd"),
         QStringLiteral("mnu6ge"),
-        QStringLiteral("mnu6e"),
     };
     return names;
 }
@@ -648,6 +647,5 @@ void Frm1::mnu6be_Click() {}
 void Frm1::mnu6ga_Click() {}
 void Frm1::mnu6gd_Click() {}
 void Frm1::mnu6ge_Click() {}
-void Frm1::mnu6e_Click() {}
 
 } // namespace qvl::shell
