@@ -489,6 +489,7 @@ void Frm5::L1_DblClick(int row)
 bool Frm5::L1_MouseDown(QListWidgetItem* item)
 {
     DragSourceIndex.reset();
+    m_afterDoubleClick = false;
     if (!item)
         return false;
     const int row = L1->row(item);
@@ -507,8 +508,13 @@ bool Frm5::L1_MouseDown(QListWidgetItem* item)
 
 bool Frm5::L1_MouseUp(QListWidgetItem* item)
 {
-    if (!DragSourceIndex)
-        return false;
+    if (!DragSourceIndex) {
+        // The list never saw the double click, so it would take this release for a click of
+        // its own and toggle the tick once more.
+        const bool afterDoubleClick = m_afterDoubleClick;
+        m_afterDoubleClick = false;
+        return afterDoubleClick;
+    }
     const int from = *DragSourceIndex;
     DragSourceIndex.reset();
     if (ctrlDown() && item && from < L1->count()) {
@@ -553,6 +559,7 @@ bool Frm5::eventFilter(QObject* watched, QEvent* event)
                     L1_DblClick(L1->currentRow());
                 }
                 m_pressedRow.reset();
+                m_afterDoubleClick = true;
                 return true;
             }
         }

@@ -135,6 +135,8 @@ private:
     // that tick once, whatever the list did with the clicks before it.
     std::optional<int> m_pressedRow;
     bool m_pressedTick = false;
+    // The release that ends a double click belongs to it.
+    bool m_afterDoubleClick = false;
     bool UserPickedOperation = false;
 
     QGroupBox* Frame1 = nullptr;
