@@ -375,16 +375,16 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     shell::SetColorDialogHook({});
     shell::SetFontDialogHook({});
     // Connected: the built commands but the quiet ones and the hidden print item; disconnected:
-    // open, find next, clip, settings and the three help items.
-    EXPECT_EQ(triggered[1], 24);
-    EXPECT_EQ(triggered[0], 7);
+    // open, find next, clip, text processing, settings and the three help items.
+    EXPECT_EQ(triggered[1], 25);
+    EXPECT_EQ(triggered[0], 8);
 }
 
 TEST(MenuTree, UnbuiltCommandsAreListedAndDisabled)
 {
     // What the later windows and tools will bring; everything else is built.
     const QStringList expected{"mnu2dc", "mnu6ab", "mnu6ae", "mnu6af", "mnu6ag", "mnu6ah", "mnu6bb",
-                               "mnu6bc", "mnu6bd", "mnu6be", "mnu6ga", "mnu6gd", "mnu6ge", "mnu6e"};
+                               "mnu6bc", "mnu6bd", "mnu6be", "mnu6ga", "mnu6gd", "mnu6ge"};
     for (auto it = shell::Frm1::menuHandlers().begin(); it != shell::Frm1::menuHandlers().end(); ++it) {
         const QString item = it.key().chopped(6);
         EXPECT_EQ(shell::Frm1::isCommandBuilt(item), !expected.contains(item)) << item.toStdString();
