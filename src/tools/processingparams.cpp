@@ -19,8 +19,9 @@ int ParameterCount(TextOperation op)
 
 std::optional<TextOperation> OperationWithParametersOf(const QString& itemText)
 {
-    for (const TextOperation op : {TextOperation::ChangeCodePage, TextOperation::ReplaceQuotePairs,
-                                   TextOperation::ReplaceText, TextOperation::KeepOnlyChars, TextOperation::RemoveChars}) {
+    for (const TextOperation op :
+         {TextOperation::ChangeCodePage, TextOperation::ReplaceQuotePairs, TextOperation::ReplaceText,
+          TextOperation::KeepOnlyChars, TextOperation::RemoveChars}) {
         if (itemText.startsWith(OperationName(op)))
             return op;
     }

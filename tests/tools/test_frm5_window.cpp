@@ -256,8 +256,8 @@ TEST_F(ProcessingWindow, FifteenAddsGiveEveryOperationOnceInComboOrder)
     pick(U("Конвертирование в прописные символы"));
     click("P0a");
     click("P0a");
-    EXPECT_EQ(listTexts().mid(15), (QStringList{U("Конвертирование в прописные символы"),
-                                                U("Конвертирование в прописные символы")}));
+    EXPECT_EQ(listTexts().mid(15),
+              (QStringList{U("Конвертирование в прописные символы"), U("Конвертирование в прописные символы")}));
 }
 
 TEST_F(ProcessingWindow, AddingAnOperationWithParametersAsksAtOnce)
@@ -503,9 +503,8 @@ TEST_F(ProcessingWindow, ARestartBringsBackTheListModeAndBoxes)
     // As the settings file hands it over, written before fields were escaped.
     const QChar rec(u'Ї'), field(u'ї'), value(u'і');
     const QString saved = U("5") + value + U("0") + value + U("1") + rec + U("Заменить несколько пробелов на один") +
-                          field + U("False") + field + rec +
-                          U("Заменить один символ(ы) другим(и) ([a] заменить [b])") + field + U("True") + field +
-                          U("a") + value + U("b");
+                          field + U("False") + field + rec + U("Заменить один символ(ы) другим(и) ([a] заменить [b])") +
+                          field + U("True") + field + U("a") + value + U("b");
     ParseProcessingState(state.vProcessingState, saved);
     open();
     EXPECT_EQ(window->GetSourceMode(), 5);
@@ -514,9 +513,9 @@ TEST_F(ProcessingWindow, ARestartBringsBackTheListModeAndBoxes)
     EXPECT_EQ(control<QComboBox>("P0")->currentIndex(), -1);
     EXPECT_TRUE(text("P1").startsWith(U("«Hello")));
     EXPECT_EQ(window->listItems(),
-              (std::vector<ProcessingItem>{{U("Заменить несколько пробелов на один"), false, {}},
-                                           {U("Заменить один символ(ы) другим(и) ([a] заменить [b])"), true,
-                                            {U("a"), U("b")}}}));
+              (std::vector<ProcessingItem>{
+                  {U("Заменить несколько пробелов на один"), false, {}},
+                  {U("Заменить один символ(ы) другим(и) ([a] заменить [b])"), true, {U("a"), U("b")}}}));
     close();
     EXPECT_EQ(SerializeProcessingState(state.vProcessingState), saved);
 }

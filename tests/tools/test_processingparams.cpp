@@ -124,8 +124,8 @@ TEST(ProcessingParams, SuffixesOfTheFiveOperations)
 
 TEST(ProcessingParams, CancelStoresEmptyAndTheLaterStepsStillRun)
 {
-    const Edited quotes = Edit(NewItem(TextOperation::ReplaceQuotePairs),
-                               {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    const Edited quotes =
+        Edit(NewItem(TextOperation::ReplaceQuotePairs), {std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(quotes.asked.size(), 4u);
     EXPECT_EQ(quotes.item.text, U("Заменить одни парные кавычки на другие ([]..[] на []..[])"));
     EXPECT_EQ(quotes.item.params, (QStringList{QString(), QString(), QString(), QString()}));
@@ -147,10 +147,8 @@ TEST(ProcessingParams, ACodePageThatIsNoNumberStoresZero)
         Answers answers;
         QStringList params;
     } cases[] = {
-        {{U("866"), std::nullopt}, {U("866"), U("0")}},
-        {{std::nullopt, U("1251")}, {U("0"), U("1251")}},
-        {{U("DOS"), U(" 20866 ")}, {U("0"), U("20866")}},
-        {{U("99999999999"), U("")}, {U("0"), U("0")}},
+        {{U("866"), std::nullopt}, {U("866"), U("0")}},   {{std::nullopt, U("1251")}, {U("0"), U("1251")}},
+        {{U("DOS"), U(" 20866 ")}, {U("0"), U("20866")}}, {{U("99999999999"), U("")}, {U("0"), U("0")}},
         {{U("-5"), U("65001")}, {U("-5"), U("65001")}},
     };
     for (const auto& c : cases) {
@@ -185,7 +183,8 @@ TEST(ProcessingParams, OnlyTheFiveOperationsAskAndOnlyByTheStartOfTheText)
             EXPECT_EQ(item, NewItem(op));
         }
     }
-    EXPECT_EQ(OperationWithParametersOf(U("Изменить кодировку текста (from [1] to [2])")), TextOperation::ChangeCodePage);
+    EXPECT_EQ(OperationWithParametersOf(U("Изменить кодировку текста (from [1] to [2])")),
+              TextOperation::ChangeCodePage);
     EXPECT_EQ(OperationWithParametersOf(U("изменить кодировку текста")), std::nullopt);
     EXPECT_EQ(OperationWithParametersOf(U(" Изменить кодировку текста")), std::nullopt);
 }

@@ -48,22 +48,21 @@ const QString kInstructions =
 // Each line gives one of the operations something to do: guillemets and nested straight quotes,
 // runs of spaces and of empty lines, spaces around a line, Latin and Cyrillic letters, and the
 // dashes of a dialogue.
-const QString kSampleText = QStringLiteral(
-    "«Hello, мир! Привет, world!»\r\n"
-    "Он сказал: \"Я прочитал \"Войну и мир\" за одну неделю\".\r\n"
-    "\r\n"
-    "Version версия    \"2024\"\r\n"
-    "\r\n"
-    "\r\n"
-    "    Шла Саша по шоссе и сосала сушку.    \r\n"
-    "\r\n"
-    "Карл у Клары украл кораллы,\r\n"
-    "а Клара у Карла украла кларнет.\r\n"
-    "\r\n"
-    "- Мороз и солнце; день чудесный!\r\n"
-    "Ещё ты дремлешь, друг прелестный -\r\n"
-    "Пора, красавица, проснись:\r\n"
-    "Открой сомкнуты негой взоры - навстречу северной Авроры");
+const QString kSampleText = QStringLiteral("«Hello, мир! Привет, world!»\r\n"
+                                           "Он сказал: \"Я прочитал \"Войну и мир\" за одну неделю\".\r\n"
+                                           "\r\n"
+                                           "Version версия    \"2024\"\r\n"
+                                           "\r\n"
+                                           "\r\n"
+                                           "    Шла Саша по шоссе и сосала сушку.    \r\n"
+                                           "\r\n"
+                                           "Карл у Клары украл кораллы,\r\n"
+                                           "а Клара у Карла украла кларнет.\r\n"
+                                           "\r\n"
+                                           "- Мороз и солнце; день чудесный!\r\n"
+                                           "Ещё ты дремлешь, друг прелестный -\r\n"
+                                           "Пора, красавица, проснись:\r\n"
+                                           "Открой сомкнуты негой взоры - навстречу северной Авроры");
 
 constexpr int kParamsRole = Qt::UserRole;
 
@@ -110,7 +109,7 @@ QRadioButton* newOption(const QString& name, const QString& caption, QWidget* pa
 Frm5::Frm5(ToolsState& state, Frm5Ports ports)
     : QvlMainForm(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                Qt::WindowMinimizeButtonHint),
-      m_state(state), m_ports(std::move(ports)), m_messages(std::make_unique<ProgramMessages>())
+      m_state(state), m_ports(std::move(ports)), m_messages(std::make_shared<ProgramMessages>())
 {
     setObjectName(QStringLiteral("Frm5"));
     setWindowTitle(kCaption);
@@ -437,7 +436,11 @@ void Frm5::P0a_Click()
     const qsizetype op = OperationNames().indexOf(name);
     const QStringList params = op >= 0 ? DefaultOperationParams(static_cast<TextOperation>(op)) : QStringList();
     appendItem({name, true, params});
+    const QPointer<Frm5> self = this;
     EditOperationParameters(n);
+    // The window may have been closed while an input box was open.
+    if (!self)
+        return;
     if (!UserPickedOperation)
         P0->setCurrentIndex((P0->currentIndex() + 1) % P0->count());
 }
@@ -461,11 +464,12 @@ void Frm5::EditOperationParameters(int index)
 {
     if (index < 0 || index >= L1->count() || ctrlDown())
         return;
-    QListWidgetItem* row = L1->item(index);
-    ProcessingItem item = itemAt(row);
+    ProcessingItem item = itemAt(L1->item(index));
+    // Held here: the window, and with it its members, may go while an input box is open.
+    const std::shared_ptr<IMessages> messages = m_messages;
     QPointer<QListWidget> list = L1;
     // Every answer shows at once, in the row, while the next box asks.
-    EditItemParameters(item, *m_messages, [list, index](const ProcessingItem& now) {
+    EditItemParameters(item, *messages, [list, index](const ProcessingItem& now) {
         if (!list || index >= list->count())
             return;
         QListWidgetItem* target = list->item(index);
@@ -474,14 +478,14 @@ void Frm5::EditOperationParameters(int index)
     });
 }
 
-void Frm5::L1_DblClick(int row)
+void Frm5::L1_DblClick(int row, std::optional<int> pressedRow)
 {
     if (row < 0 || row >= L1->count())
         return;
     QListWidgetItem* item = L1->item(row);
     // Once against the tick as it was before the double click: the list may have toggled it on
     // the first click's release already.
-    const bool before = m_pressedRow == row ? m_pressedTick : itemChecked(item);
+    const bool before = pressedRow == row ? m_pressedTick : itemChecked(item);
     setItemChecked(item, !before);
     EditOperationParameters(row);
 }
@@ -552,14 +556,14 @@ bool Frm5::eventFilter(QObject* watched, QEvent* event)
                     return L1_MouseDown(item);
                 if (type == QEvent::MouseButtonRelease)
                     return L1_MouseUp(item);
-                if (item) {
+                const int row = item ? L1->row(item) : L1->currentRow();
+                if (item)
                     L1->setCurrentItem(item);
-                    L1_DblClick(L1->row(item));
-                } else if (L1->currentRow() >= 0) {
-                    L1_DblClick(L1->currentRow());
-                }
+                // Set before the dialogs open: nothing of the window is touched after them.
+                const std::optional<int> pressed = m_pressedRow;
                 m_pressedRow.reset();
                 m_afterDoubleClick = true;
+                L1_DblClick(row, pressed);
                 return true;
             }
         }
@@ -615,7 +619,8 @@ void Frm5::RestoreProcessingState()
 
 void Frm5::run()
 {
-    RunProcessingList(*this, *m_messages);
+    const std::shared_ptr<IMessages> messages = m_messages;
+    RunProcessingList(*this, *messages);
 }
 
 QString Frm5::inputText() const

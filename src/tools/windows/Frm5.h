@@ -96,7 +96,7 @@ private:
 
     void P0a_Click();
     void P0b_Click();
-    void L1_DblClick(int row);
+    void L1_DblClick(int row, std::optional<int> pressedRow);
     bool L1_MouseDown(QListWidgetItem* item);
     bool L1_MouseUp(QListWidgetItem* item);
     void run();
@@ -127,7 +127,7 @@ private:
 
     ToolsState& m_state;
     Frm5Ports m_ports;
-    std::unique_ptr<IMessages> m_messages;
+    std::shared_ptr<IMessages> m_messages;
 
     // The row recorded by a left press with Ctrl, until the next left release.
     std::optional<int> DragSourceIndex;
