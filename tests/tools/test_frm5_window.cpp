@@ -5,6 +5,7 @@
 #include "ui/formregistry.h"
 #include "ui/msgbox.h"
 #include "ui/textbox.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -185,6 +186,16 @@ TEST_F(ProcessingWindow, LoadsWithItsCaptionsSampleAndModeOne)
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(window->menuBar()->actions().size(), 1);
     EXPECT_EQ(control<QAction>("mnu1a")->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+TEST_F(ProcessingWindow, ActivationFollowsTheMainWindowsAlwaysOnTop)
+{
+    open();
+    ui::SetMainWindowHooks({[] { return true; }, {}});
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activate);
+    EXPECT_TRUE(ui::IsTopMost(window));
+    ui::SetMainWindowHooks({});
 }
 
 TEST_F(ProcessingWindow, OptionButtonsSetTheModesAndTheEnabledStates)

@@ -86,6 +86,8 @@ public:
 
 protected:
     void formLoad() override;
+    // The secondary window rule: topmost while the main window's "Поверх всех" is ticked.
+    void formActivate() override { FormBase::formActivate(); }
     void formUnload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
