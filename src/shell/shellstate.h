@@ -16,6 +16,8 @@ struct ShellState
     QString sLastSearchText;
     QString sVersionText;
     std::uint8_t lHybridTestPhase = 1;
+    // The test mode's last three random rows, newest first; every list query resets them.
+    std::array<float, 3> lRecentRandomPicks{};
     QString sStatusLineMode;
     std::int32_t lDeleteDefaultButton = 0;
 

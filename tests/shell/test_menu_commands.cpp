@@ -333,8 +333,11 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     shell::SetFontDialogHook([](const shell::FontChoice&) { return std::optional<shell::FontChoice>(); });
     // Commands whose whole effect is on the window or the focus.
     // The information report opens its viewer through the shell services, which are faked here.
-    const QSet<QString> quiet = {QStringLiteral("mnu1f"), QStringLiteral("mnu2g"),  QStringLiteral("mnu3a"),
-                                 QStringLiteral("mnu3d"), QStringLiteral("mnu2fb"), QStringLiteral("mnu1da")};
+    // The random jump, the hybrid step and removing tags that are not there change only the editors.
+    const QSet<QString> quiet = {QStringLiteral("mnu1f"),  QStringLiteral("mnu2g"),  QStringLiteral("mnu3a"),
+                                 QStringLiteral("mnu3d"),  QStringLiteral("mnu2fb"), QStringLiteral("mnu1da"),
+                                 QStringLiteral("mnu6ab"), QStringLiteral("mnu6ae"), QStringLiteral("mnu6ag"),
+                                 QStringLiteral("mnu6be")};
     QHash<QString, QString> parentOf;
     for (const auto& def : shell::mainMenuTree())
         parentOf.insert(QString::fromLatin1(def.name), QString::fromLatin1(def.parent));
@@ -376,15 +379,14 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     shell::SetFontDialogHook({});
     // Connected: the built commands but the quiet ones and the hidden print item; disconnected:
     // open, find next, clip, text processing, settings and the three help items.
-    EXPECT_EQ(triggered[1], 25);
+    EXPECT_EQ(triggered[1], 30);
     EXPECT_EQ(triggered[0], 8);
 }
 
 TEST(MenuTree, UnbuiltCommandsAreListedAndDisabled)
 {
     // What the later windows and tools will bring; everything else is built.
-    const QStringList expected{"mnu2dc", "mnu6ab", "mnu6ae", "mnu6af", "mnu6ag", "mnu6ah", "mnu6bb",
-                               "mnu6bc", "mnu6bd", "mnu6be", "mnu6ga", "mnu6gd", "mnu6ge"};
+    const QStringList expected{"mnu2dc", "mnu6ga", "mnu6gd", "mnu6ge"};
     for (auto it = shell::Frm1::menuHandlers().begin(); it != shell::Frm1::menuHandlers().end(); ++it) {
         const QString item = it.key().chopped(6);
         EXPECT_EQ(shell::Frm1::isCommandBuilt(item), !expected.contains(item)) << item.toStdString();

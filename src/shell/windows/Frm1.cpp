@@ -476,6 +476,7 @@ void Frm1::L1_Click()
     const store::NoteRow row = table.rows[std::size_t(i)];
     setGroupTextByCode(row.group);
     P3->setText(row.title);
+    m_noteShownAltered = false;
     ui::SetLargeText(P4, row.text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
@@ -526,6 +527,17 @@ void Frm1::AskToSaveBeforeRefill()
             break;
         again = true;
     }
+}
+
+bool Frm1::offerToSaveChangesForTest()
+{
+    // The loader's question, asked before the test ticks "Только чтение" (which silences it).
+    if (!isConnected() || !hasUnsavedChanges())
+        return true;
+    const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Yes)
+        return SaveNoteAndRefreshList();
+    return answer == MsgResult::No;
 }
 
 void Frm1::refillNow()
@@ -1028,11 +1040,15 @@ void Frm1::setTitleText(const QString& text)
 
 QString Frm1::noteText() const
 {
+    // Never the hidden answers' mask: saving it would lose them.
+    if (m_noteShownAltered)
+        return m_app.shell().sCurrentNote[4];
     return ui::GetText(P4);
 }
 
 void Frm1::setNoteText(const QString& text)
 {
+    m_noteShownAltered = false;
     ui::SetLargeText(P4, text);
 }
 
@@ -1062,6 +1078,10 @@ void Frm1::updateStatusLine()
     UpdateStatusLine();
 }
 
-void Frm1::resetRecentRandomPicks() {}
+void Frm1::resetRecentRandomPicks()
+{
+    // Row 0 then counts as picked.
+    m_app.shell().lRecentRandomPicks = {0, 0, 0};
+}
 
 } // namespace qvl::shell

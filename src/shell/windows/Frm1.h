@@ -228,6 +228,17 @@ public:
 private:
     // Offers a command to the "Моя команда" recorder; true when it was recorded instead of run.
     bool offerToRecorder(const char* handlerName);
+    // Test mode and command execution (Frm1_testmode.cpp).
+    class TestModeHost;
+    friend class TestModeHost;
+    // Runs the selection of box, or of the active control when none is given.
+    void executeSelectedText(QWidget* box);
+    // Ctrl+Enter in the note text and F5 in the help viewer.
+    void connectCommandKeys();
+    bool offerToSaveChangesForTest();
+    // The hybrid test shows the loaded note altered (answers hidden, <file> blocks blanked): until the
+    // next load, the note's text for saving and for the unsaved-change test is the stored one.
+    bool m_noteShownAltered = false;
     void K3_Click();
     std::optional<qint64> compactionEstimate() const;
     bool noteIsEmptyForSearch();

@@ -132,16 +132,7 @@ static const QSet<QString>& unbuiltCommands()
     static const QSet<QString> names = {
         // Templates.
         QStringLiteral("mnu2dc"),
-        // Test mode, command execution, encryption, text processing.
-        QStringLiteral("mnu6ab"),
-        QStringLiteral("mnu6ae"),
-        QStringLiteral("mnu6af"),
-        QStringLiteral("mnu6ag"),
-        QStringLiteral("mnu6ah"),
-        QStringLiteral("mnu6bb"),
-        QStringLiteral("mnu6bc"),
-        QStringLiteral("mnu6bd"),
-        QStringLiteral("mnu6be"),
+        // Encryption, text processing.
         QStringLiteral("mnu6ga"),
         QStringLiteral("mnu6gd"),
         QStringLiteral("mnu6ge"),
@@ -173,6 +164,7 @@ void Frm1::wireMenuHandlers()
         w->installEventFilter(shortcuts);
 
     connect(K3, &QPushButton::clicked, this, [this] { K3_Click(); });
+    connectCommandKeys();
 }
 
 bool Frm1::isCommandBuilt(const QString& item)
@@ -635,15 +627,6 @@ void Frm1::showGroupWindow(store::GroupWindowMode mode)
     ports.settingValue = [this](int row) { return m_app.settingValue(row); };
     store::ShowGroupWindow(m_app.store(), std::move(ports), mode);
 }
-void Frm1::mnu6ab_Click() {}
-void Frm1::mnu6ae_Click() {}
-void Frm1::mnu6af_Click() {}
-void Frm1::mnu6ag_Click() {}
-void Frm1::mnu6ah_Click() {}
-void Frm1::mnu6bb_Click() {}
-void Frm1::mnu6bc_Click() {}
-void Frm1::mnu6bd_Click() {}
-void Frm1::mnu6be_Click() {}
 void Frm1::mnu6ga_Click() {}
 void Frm1::mnu6gd_Click() {}
 void Frm1::mnu6ge_Click() {}

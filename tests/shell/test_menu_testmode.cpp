@@ -1,0 +1,186 @@
+// The test mode and command execution in the main window: the masked note is never saved over its
+// answers, an edit is offered before the test takes over, the keys that run a selection, the
+// random picks' reset and the sample notes.
+#include "test_frm1_fixture.h"
+#include "tools/commands.h"
+#include "tools/commands_fakes.h"
+
+#include "ui/viewers.h"
+
+using namespace qvl;
+using namespace qvl::test;
+using store::MsgResult;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Вопрос: 2+2?\r\nОтвет: <hide>4</hide>\r\n<file>calc</file>");
+
+std::vector<FixtureNote> quizNotes()
+{
+    return {{QStringLiteral("Тест"), QStringLiteral("Вопрос"), kQuestion}};
+}
+
+class TestModeWindow : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(bin.isValid());
+        commands.onPath.insert(QStringLiteral("calc"),
+                               tools::testing::writeScript(bin.filePath(QStringLiteral("calc"))));
+        tools::SetCommandSystem(&commands);
+    }
+    void TearDown() override
+    {
+        tools::SetCommandSystem(nullptr);
+        ui::SetExecuteSelectedTextHook({});
+        MainWindowTest::TearDown();
+    }
+    QStringList startedPrograms() const
+    {
+        QStringList names;
+        for (const auto& s : commands.started)
+            names << QFileInfo(s.program).fileName();
+        return names;
+    }
+
+    QTemporaryDir bin;
+    tools::testing::FakeCommandSystem commands;
+};
+
+TEST_F(TestModeWindow, TheMaskedNoteIsNeverSavedOverItsAnswers)
+{
+    start(quizNotes());
+    frm1()->mnu6ae_Click();
+    EXPECT_TRUE(readOnly()->isChecked());
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Вопрос: 2+2?\r\nОтвет: [Текст скрыт]\r\n"));
+    EXPECT_EQ(startedPrograms(), QStringList{"calc"});
+
+    // The user unticks "Только чтение", edits the title and the masked text, and says Yes.
+    readOnly()->setChecked(false);
+    title()->setFocus();
+    typeText(title(), QStringLiteral("!"));
+    typeIntoText(QStringLiteral(" правка"));
+    answer({MsgResult::Yes});
+    frm1()->AskToSaveBeforeRefill();
+    ASSERT_EQ(messageTexts(), QStringList{kSaveQuestion});
+    std::vector<FixtureNote> stored = readNotes(dbPath());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].title, QStringLiteral("Вопрос!"));
+    EXPECT_EQ(stored[0].text, kQuestion);
+
+    // The save reloaded the note: from here on it is the real text again.
+    EXPECT_EQ(ui::GetText(text()), kQuestion);
+    typeIntoText(QStringLiteral("."));
+    frm1()->SaveNoteAndRefreshList();
+    EXPECT_EQ(readNotes(dbPath())[0].text, kQuestion + QStringLiteral("."));
+}
+
+TEST_F(TestModeWindow, AMaskedNoteWithoutOtherEditsAsksNothingAndTheRevealShowsTheAnswers)
+{
+    start(quizNotes());
+    frm1()->mnu6ae_Click();
+    readOnly()->setChecked(false);
+    frm1()->SaveNoteAndRefreshList();
+    EXPECT_EQ(readNotes(dbPath())[0].text, kQuestion);
+    EXPECT_FALSE(frm1()->hasUnsavedChanges());
+
+    frm1()->mnu6ae_Click();
+    // Still phase 2: the save above reloaded the row, the reveal shows it without the tags.
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Вопрос: 2+2?\r\nОтвет: 4\r\n"));
+    EXPECT_EQ(app->shell().lHybridTestPhase, 1);
+    EXPECT_TRUE(messages->messages.empty());
+}
+
+TEST_F(TestModeWindow, AnEditIsOfferedBeforeTheTestTicksReadOnly)
+{
+    for (MsgResult reply : {MsgResult::Cancel, MsgResult::Yes}) {
+        SCOPED_TRACE(int(reply));
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        start(quizNotes());
+        clickRow(0);
+        typeIntoText(QStringLiteral(" Ещё"));
+        answer({reply});
+        frm1()->mnu6ae_Click();
+        ASSERT_EQ(messageTexts(), QStringList{kSaveQuestion});
+        if (reply == MsgResult::Cancel) {
+            EXPECT_FALSE(readOnly()->isChecked());
+            EXPECT_EQ(app->shell().lHybridTestPhase, 1);
+            EXPECT_EQ(ui::GetText(text()), kQuestion + QStringLiteral(" Ещё"));
+            EXPECT_EQ(readNotes(dbPath())[0].text, kQuestion);
+        } else {
+            EXPECT_EQ(readNotes(dbPath())[0].text, kQuestion + QStringLiteral(" Ещё"));
+            EXPECT_TRUE(readOnly()->isChecked());
+            EXPECT_EQ(app->shell().lHybridTestPhase, 2);
+        }
+    }
+}
+
+TEST_F(TestModeWindow, EveryListQueryMakesRowZeroCountAsPicked)
+{
+    start();
+    frm1()->mnu6ab_Click();
+    const int first = ui::GetListCurSel(list());
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(title()->text(), list()->item(first)->text());
+    EXPECT_EQ(app->shell().lRecentRandomPicks[0], float(first));
+    app->store().searchNotes(false);
+    EXPECT_EQ(app->shell().lRecentRandomPicks, (std::array<float, 3>{0, 0, 0}));
+}
+
+TEST_F(TestModeWindow, CtrlEnterF5AndTheHelpViewersF5RunTheSelection)
+{
+    start(quizNotes());
+    frm1()->SetExtendedMenusVisible(true);
+    clickRow(0);
+    const int from = int(kQuestion.indexOf(QStringLiteral("<file>")));
+    ui::SelectRange(text(), from, int(kQuestion.size()) - from);
+    text()->setFocus();
+    QTest::keyClick(text(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(startedPrograms(), QStringList{"calc"});
+
+    QTest::keyClick(text(), Qt::Key_F5);
+    EXPECT_EQ(startedPrograms(), (QStringList{"calc", "calc"}));
+
+    // Nothing selected: the message, nothing run.
+    text()->moveCursor(QTextCursor::End);
+    QTest::keyClick(text(), Qt::Key_F5);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Не обнаружен выделенный текст!")});
+    EXPECT_EQ(commands.started.size(), 2u);
+
+    frm1()->mnu6ba_Click();
+    auto* help = qobject_cast<ui::Frm2a*>(ui::FindForm(QStringLiteral("Frm2a")));
+    ASSERT_NE(help, nullptr);
+    help->textBox()->setPlainText(QStringLiteral("запустить: calc"));
+    ui::SelectRange(help->textBox(), 11, 4);
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    help->textBox()->setFocus();
+    QTest::keyClick(help->textBox(), Qt::Key_F5);
+    EXPECT_EQ(startedPrograms(), (QStringList{"calc", "calc", "calc"}));
+    help->close();
+}
+
+TEST_F(TestModeWindow, SampleNotesAreAddedWithoutCountingAndTheListIsRefilled)
+{
+    start();
+    const QStringList counters = storeState().descriptionParts;
+    clickRow(0);
+    typeIntoText(QStringLiteral("!"));
+    answer({MsgResult::No, MsgResult::Ok});
+    frm1()->mnu6ah_Click();
+    // The refill would empty the edited editors: asked first, then the instructions.
+    ASSERT_EQ(messages->messages.size(), 2u);
+    EXPECT_EQ(messages->messages[0].text, kSaveQuestion);
+    EXPECT_EQ(messages->messages[1].title, QStringLiteral("Успешно"));
+    EXPECT_TRUE(messages->messages[1].text.startsWith(QStringLiteral("Успешно добавлены 5 записей.")));
+    EXPECT_EQ(readNotes(dbPath()).size(), 11u);
+    EXPECT_EQ(list()->count(), 11);
+    EXPECT_EQ(storeState().descriptionParts, counters);
+}
+
+} // namespace
