@@ -680,7 +680,9 @@ bool Frm1::P4_KeyPress(const QKeyEvent* event)
     using namespace ui;
     if (isModifierKey(event) || !IsKeyDown(vk::Control))
         return false;
-    if (IsKeyDown(vk::Return)) {
+    // The key of this event: a Return whose release went to another window would stay down in the
+    // key state and turn every later Ctrl key into a run.
+    if (isReturnKey(event)) {
         emit executeSelectedTextRequested(P4);
         return true;
     }
