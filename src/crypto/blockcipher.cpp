@@ -289,6 +289,12 @@ DecryptOutcome decryptFramedBuffer(QByteArray& buffer, const SubstitutionTable& 
     const std::uint64_t n = getLe32(d + 8);
     if (n > L - kHeaderSize || L - n > kHeaderSize + kBlockSize - 1)
         return DecryptOutcome::BadDescriptor;
+    // Encryption always pads with zeros. The format has no integrity check, so this is the one
+    // more sign of damaged cipher text that can be had; it turns some damage into a refusal.
+    for (std::uint64_t i = kHeaderSize + n; i < L; ++i) {
+        if (d[i] != 0)
+            return DecryptOutcome::BadPadding;
+    }
     std::memmove(d, d + kHeaderSize, n);
     std::memset(d + n, 0, L - n); // leave no header or stale plaintext beyond the new end
     buffer.resize(static_cast<qsizetype>(n));

@@ -61,11 +61,12 @@ enum class DecryptOutcome {
     NotWholeBlocks, // length not a multiple of 8: buffer unchanged
     TooShort,       // decrypted, but no room for the header: left untrimmed
     BadDescriptor,  // decrypted, the size descriptor is impossible: left untrimmed
+    BadPadding,     // decrypted, but a byte after the plaintext is not zero: left untrimmed
     Trimmed,        // decrypted and cut to its n plaintext bytes
 };
 
-// Decrypts a framed buffer in place and, when its size descriptor is valid, trims it to the
-// plaintext. Only Trimmed raises the closing -100.
+// Decrypts a framed buffer in place and, when its size descriptor is valid and its padding zero,
+// trims it to the plaintext. Only Trimmed raises the closing -100.
 DecryptOutcome decryptFramedBuffer(QByteArray& buffer, const SubstitutionTable& f, const KeySchedule& ks,
                                    const ProgressHandler& progress = {});
 

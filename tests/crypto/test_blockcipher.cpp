@@ -199,12 +199,15 @@ TEST(Framing, HeaderValuesMakeEqualPlaintextsDiffer)
     EXPECT_EQ(b, "same text");
 }
 
-// A cipher buffer of length L whose plaintext carries the given size descriptor.
-QByteArray cipherWithDescriptor(const KeySchedule& ks, int L, std::uint32_t n)
+// A cipher buffer of length L whose plaintext carries the given size descriptor; the bytes after
+// a plaintext of n bytes are zero, as encryption pads, unless dirtyPadding.
+QByteArray cipherWithDescriptor(const KeySchedule& ks, int L, std::uint32_t n, bool dirtyPadding = false)
 {
     QByteArray framed(L, 'p');
     for (int i = 0; i < 4; ++i)
         framed[8 + i] = static_cast<char>(n >> (8 * i));
+    for (std::uint64_t i = 12 + std::uint64_t{n}; i < std::uint64_t(L); ++i)
+        framed[int(i)] = dirtyPadding && i == std::uint64_t(L) - 1 ? 1 : 0;
     cbcEncrypt(bytes(framed), static_cast<std::size_t>(L), kFTable, ks);
     return framed;
 }
@@ -238,6 +241,22 @@ TEST(Framing, DecryptionAcceptsOnlyAPossibleDescriptor)
             EXPECT_EQ(buffer.left(8), QByteArray(8, 'p'));
             EXPECT_NE(events.back(), -100);
         }
+    }
+}
+
+// A changed character of cipher text can leave the descriptor possible; the padding still has to
+// read as encryption wrote it.
+TEST(Framing, DecryptionRefusesPaddingThatIsNotZero)
+{
+    const KeySchedule ks = makeKeySchedule("key");
+    for (const std::uint32_t n : {5u, 11u}) {
+        SCOPED_TRACE(n);
+        QByteArray buffer = cipherWithDescriptor(ks, 24, n, true);
+        std::vector<int> events;
+        EXPECT_EQ(decryptFramedBuffer(buffer, kFTable, ks, [&](std::int32_t p) { events.push_back(p); }),
+                  DecryptOutcome::BadPadding);
+        EXPECT_EQ(buffer.size(), 24); // decrypted, untrimmed
+        EXPECT_NE(events.back(), -100);
     }
 }
 
