@@ -274,6 +274,27 @@ void ReplaceSelection(QWidget* box, const QString& text)
     }
 }
 
+void ReplaceAllText(QWidget* box, const QString& text)
+{
+    if (!isConnected())
+        return;
+    const Box b = resolve(box);
+    if (b.plain) {
+        QTextCursor c(b.plain->document());
+        c.beginEditBlock();
+        c.select(QTextCursor::Document);
+        c.insertText(text);
+        c.endEditBlock();
+        c.setPosition(0);
+        b.plain->setTextCursor(c);
+        b.plain->ensureCursorVisible();
+    } else if (b.line) {
+        b.line->selectAll();
+        b.line->insert(text);
+        b.line->setCursorPosition(0);
+    }
+}
+
 void SetTextMargins(QWidget* box, int left, int right, bool /*refresh*/)
 {
     if (!box || (left < 0 && right < 0))

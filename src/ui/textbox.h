@@ -50,6 +50,9 @@ void SelectRange(QWidget* box, int start, int length);
 QString GetSelText(const QWidget* box);
 // Replaces the selection as one undoable edit, selects the inserted text, focuses the box.
 void ReplaceSelection(QWidget* box, const QString& text);
+// Replaces the whole text as one undoable edit and puts the caret at the start, no focus change;
+// does nothing at all while no database is connected (as SetLargeText, but undoable).
+void ReplaceAllText(QWidget* box, const QString& text);
 // Inner margins in pixels, text boxes only (NoteEdit, QLineEdit; never a combo or list box).
 // A negative value keeps that side. refresh is accepted for the callers' sake: Qt lays the text
 // out again by itself, and setting it again would lose undo and the scroll position.

@@ -132,10 +132,6 @@ static const QSet<QString>& unbuiltCommands()
     static const QSet<QString> names = {
         // Templates.
         QStringLiteral("mnu2dc"),
-        // Encryption, text processing.
-        QStringLiteral("mnu6ga"),
-        QStringLiteral("mnu6gd"),
-        QStringLiteral("mnu6ge"),
     };
     return names;
 }
@@ -627,8 +623,5 @@ void Frm1::showGroupWindow(store::GroupWindowMode mode)
     ports.settingValue = [this](int row) { return m_app.settingValue(row); };
     store::ShowGroupWindow(m_app.store(), std::move(ports), mode);
 }
-void Frm1::mnu6ga_Click() {}
-void Frm1::mnu6gd_Click() {}
-void Frm1::mnu6ge_Click() {}
 
 } // namespace qvl::shell
