@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -174,7 +175,10 @@ void Frm4::buildControls()
     P2->setAccessibleName(QStringLiteral("Пояснение"));
     P2->setReadOnly(true);
     P2->setFocusPolicy(Qt::NoFocus);
-    P2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The design font of the original is smaller than ours: a thin margin keeps the whole
+    // explanation in view, and a scroll bar appears only where it still does not fit.
+    P2->document()->setDocumentMargin(1);
+    P2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette notePalette = P2->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         notePalette.setColor(group, QPalette::Base, notePalette.color(group, QPalette::Window));
