@@ -1,0 +1,455 @@
+#include "tools/templates.h"
+#include "tools_fakes.h"
+
+#include "platform/sys/codepage.h"
+#include "store/store_fixture.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace qvl::tools;
+using qvl::tools::testing::FakeMessages;
+using qvl::tools::testing::U;
+
+namespace {
+
+const QChar kSep = QChar(0x0407); // the description separator, "Ї"
+
+// Plays back codes: each number r gives 255 r rounded, so r = code / 255 gives that code.
+class CodeSource : public IRandomSource
+{
+public:
+    explicit CodeSource(std::deque<int> codes) : codes_(std::move(codes)) {}
+    double nextDouble() override
+    {
+        if (codes_.empty())
+            throw std::runtime_error("script ended");
+        const int c = codes_.front();
+        codes_.pop_front();
+        return c / 255.0;
+    }
+
+private:
+    std::deque<int> codes_;
+};
+
+bool AllOf(const QString& s, const QString& allowed)
+{
+    for (QChar c : s)
+        if (!allowed.contains(c))
+            return false;
+    return true;
+}
+
+const QString kDigits = QStringLiteral("0123456789");
+const QString kCapitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+TEST(SumTerms, AddsTheLeadingNumbersOfTheTermsRoundingAfterEach)
+{
+    const struct
+    {
+        const char* mask;
+        double sum;
+    } cases[] = {{"6", 6},       {"2+4", 6},   {"64+1+2", 67}, {" 16 + 2 ", 18}, {"abc", 0}, {"4+x", 4},
+                 {"16abc", 16},  {"2.5", 2},   {"3.5", 4},     {"1.4+1.4", 2},   {"-4+8", 4}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SumTerms(QString::fromUtf8(c.mask)), c.sum) << c.mask;
+}
+
+TEST(ExpandGeneratorTags, MalformedOrUnreadableTagsStayAsWrittenFromTheFirstFailureOn)
+{
+    for (const char* text : {"a <~ b <~(4,3)>", "<~(4,3)", "<~(300,5)>", "<~(4,-1)>", "<~(4,abc)>", "<~(4,3,2)>",
+                             "<~(4,3)x)>", "<~(0,5)>", "<~()>", "<~(4,inf)>"}) {
+        const ExpandedText out = ExpandGeneratorTags(QString::fromUtf8(text));
+        EXPECT_EQ(out.text, QString::fromUtf8(text));
+        EXPECT_FALSE(out.ok) << text;
+    }
+    const ExpandedText partial = ExpandGeneratorTags(QStringLiteral("x<~(4,2)>y<~(9,1"));
+    EXPECT_FALSE(partial.ok);
+    ASSERT_EQ(partial.text.size(), 1 + 2 + 7);
+    EXPECT_TRUE(AllOf(partial.text.mid(1, 2), kDigits));
+    EXPECT_EQ(partial.text.mid(3), QStringLiteral("y<~(9,1"));
+}
+
+TEST(ExpandGeneratorTags, GivesStringsOfTheMaskedClassesAndLengths)
+{
+    const struct
+    {
+        const char* text;
+        int length;
+        QString allowed;
+    } cases[] = {{"<~(4,3)>", 3, kDigits},           {"<~( 4 , 3 )>", 3, kDigits},
+                 {"<~(6,15)>", 15, kDigits + u' '}, {"<~(16+2,20)>", 20, kCapitals + u' '},
+                 {"<~(4,0)>", 0, {}},               {"<~(0,0)>", 0, {}}};
+    for (const auto& c : cases) {
+        const ExpandedText out = ExpandGeneratorTags(QString::fromUtf8(c.text));
+        EXPECT_TRUE(out.ok) << c.text;
+        EXPECT_EQ(out.text.size(), c.length) << c.text;
+        EXPECT_TRUE(AllOf(out.text, c.allowed)) << c.text;
+    }
+}
+
+TEST(ExpandGeneratorTags, GeneratedTextNeverBecomesPartOfATag)
+{
+    // "<" generated in front of a literal "~(4,3)>", then "~" and "<" "~" inside a string.
+    CodeSource source({'<', '~', '<', '~', '('});
+    const ExpandedText out = ExpandGeneratorTags(QStringLiteral("<~(8,1)>~(4,3)> [<~(8,4)>]"), source);
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.text, QStringLiteral("<~(4,3)> [~<~(]"));
+}
+
+// ---- The run, on fakes ---------------------------------------------------------------------------
+
+struct StoredNote
+{
+    QString group, title, text;
+};
+
+class FakeSink : public ITemplateNoteSink
+{
+public:
+    bool open() override
+    {
+        log.push_back("open");
+        return !failOpen;
+    }
+    bool add(const QString& group, const QString& title, const QString& text) override
+    {
+        if (failAtNote > 0 && int(notes.size()) + 1 == failAtNote)
+            return false;
+        notes.push_back({group, title, text});
+        return true;
+    }
+    void countAdded(qint64 n) override
+    {
+        log.push_back("count");
+        counted.push_back(n);
+    }
+    void close() override { log.push_back("close"); }
+    QString errorText() const override { return QStringLiteral("#13: database or disk is full"); }
+
+    bool failOpen = false;
+    int failAtNote = 0;
+    std::vector<StoredNote> notes;
+    std::vector<qint64> counted;
+    std::vector<std::string>& log;
+    explicit FakeSink(std::vector<std::string>& l) : log(l) {}
+};
+
+class FakePrompter : public ITextPrompter
+{
+public:
+    TextAnswer ask(const TextRequest& request) override
+    {
+        requests.push_back(request);
+        if (!windowsHidden)
+            ADD_FAILURE() << "asked while the windows are shown";
+        TextAnswer a = answer ? answer(request, int(requests.size())) : TextAnswer{};
+        return a;
+    }
+    std::function<TextAnswer(const TextRequest&, int)> answer;
+    std::vector<TextRequest> requests;
+    bool windowsHidden = false;
+};
+
+class FakeVisibility : public IFormsVisibility
+{
+public:
+    FakeVisibility(std::vector<std::string>& l, FakePrompter& p) : log(l), prompter(p) {}
+    void hideAll() override
+    {
+        log.push_back("hide");
+        prompter.windowsHidden = true;
+    }
+    void showAgain() override
+    {
+        log.push_back("show");
+        prompter.windowsHidden = false;
+    }
+    std::vector<std::string>& log;
+    FakePrompter& prompter;
+};
+
+// Answers "A<note>.<k>", carrying the flags it was given.
+TextAnswer Typed(const TextRequest& r, const QString& text)
+{
+    TextAnswer a;
+    a.result = text;
+    a.watchClipboard = r.watchClipboard;
+    a.autoAccept = r.autoAccept;
+    a.positionTwips = r.positionTwips;
+    return a;
+}
+
+class TemplateRun : public ::testing::Test
+{
+protected:
+    bool run(const QString& title, const QString& text, qint64 count, const QString& group = U("Группа"))
+    {
+        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(1500, 3000)};
+        return CreateTemplateNotes(group, title, text, count, ports);
+    }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto& n : sink.notes)
+            t << n.title;
+        return t;
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& n : sink.notes)
+            t << n.text;
+        return t;
+    }
+    QStringList captions() const
+    {
+        QStringList c;
+        for (const auto& r : prompter.requests)
+            c << r.caption;
+        return c;
+    }
+
+    std::vector<std::string> log;
+    FakeSink sink{log};
+    FakePrompter prompter;
+    FakeVisibility windows{log, prompter};
+    FakeMessages messages;
+};
+
+TEST_F(TemplateRun, NumbersArePaddedToTheDigitsOfTheCountAndComeBeforeTheRandomTags)
+{
+    const struct
+    {
+        qint64 count;
+        const char* first;
+        const char* last;
+    } cases[] = {{3, "1", "3"}, {9, "1", "9"}, {10, "01", "10"}, {12, "01", "12"}, {100, "001", "100"}};
+    for (const auto& c : cases) {
+        sink.notes.clear();
+        EXPECT_TRUE(run(U("Текст заголовка (<#>)"), QStringLiteral("<#>"), c.count));
+        ASSERT_EQ(sink.notes.size(), std::size_t(c.count));
+        EXPECT_EQ(titles().front(), U("Текст заголовка (") + QString::fromUtf8(c.first) + u')');
+        EXPECT_EQ(titles().back(), U("Текст заголовка (") + QString::fromUtf8(c.last) + u')');
+        EXPECT_EQ(texts().back(), QString::fromUtf8(c.last));
+    }
+    sink.notes.clear();
+    EXPECT_TRUE(run(QStringLiteral("<~(4,<#>)>"), QString(), 3));
+    ASSERT_EQ(sink.notes.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(titles()[i].size(), i + 1);
+        EXPECT_TRUE(AllOf(titles()[i], kDigits));
+    }
+    // No request in the text: nothing hidden, nothing asked; the counter gets the count.
+    EXPECT_TRUE(prompter.requests.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hide"), 0);
+    EXPECT_EQ(sink.counted.back(), 3);
+    EXPECT_EQ(sink.notes.front().group, U("Группа"));
+}
+
+TEST_F(TemplateRun, AsksOncePerTemplateRequestWithItsCaptionAndCarriedState)
+{
+    prompter.answer = [](const TextRequest& r, int n) {
+        TextAnswer a = Typed(r, QStringLiteral("A%1").arg(n));
+        a.caret = n;
+        a.positionTwips = QPoint(100 * n, 200 * n);
+        a.watchClipboard = n % 2 == 0;
+        return a;
+    };
+    EXPECT_TRUE(run(QStringLiteral("T<@>"), QStringLiteral("[<@>|<@>]"), 2));
+    EXPECT_EQ(captions(), QStringList({U("1 (1/2) из 2. Запрос текста"), U("1 (2/2) из 2. Запрос текста"),
+                                       U("2 (1/2) из 2. Запрос текста"), U("2 (2/2) из 2. Запрос текста")}));
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("[A1|A2]"), QStringLiteral("[A3|A4]")}));
+    // The title's "<@>" is no request.
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("T<@>"), QStringLiteral("T<@>")}));
+    const auto& r = prompter.requests;
+    EXPECT_EQ(r[0].positionTwips, QPoint(1500, 3000));
+    EXPECT_TRUE(r[0].watchClipboard);
+    EXPECT_FALSE(r[0].autoAccept);
+    EXPECT_EQ(r[0].caret, 0);
+    // Position, watch flag and caret carry over; the previous answer only within a note.
+    EXPECT_EQ(r[1].positionTwips, QPoint(100, 200));
+    EXPECT_FALSE(r[1].watchClipboard);
+    EXPECT_EQ(r[1].caret, 1);
+    EXPECT_EQ(r[1].previousAnswer, QStringLiteral("A1"));
+    EXPECT_EQ(r[2].previousAnswer, QString());
+    EXPECT_EQ(r[2].caret, 2);
+    EXPECT_EQ(r[3].previousAnswer, QStringLiteral("A3"));
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "count", "show", "close"}));
+
+    prompter.requests.clear();
+    run(QStringLiteral("T"), QStringLiteral("<@>"), 3);
+    EXPECT_EQ(captions().front(), U("1 из 3. Запрос текста"));
+    EXPECT_EQ(captions().back(), U("3 из 3. Запрос текста"));
+}
+
+TEST_F(TemplateRun, AnswersAndGeneratedStringsAreNeverScannedForRequests)
+{
+    prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("a<@>b<~(4,3)>")); };
+    EXPECT_TRUE(run(QStringLiteral("T"), QStringLiteral("<@>/<@>"), 1));
+    EXPECT_EQ(prompter.requests.size(), 2u);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("a<@>b<~(4,3)>/a<@>b<~(4,3)>")});
+    // A private-use character of the template itself is no request either.
+    prompter.requests.clear();
+    sink.notes.clear();
+    const QString pua = QString(QChar(0xE000));
+    EXPECT_TRUE(run(QStringLiteral("T"), pua + QStringLiteral("<@>") + pua, 1));
+    EXPECT_EQ(prompter.requests.size(), 1u);
+    EXPECT_EQ(texts(), QStringList{pua + QStringLiteral("a<@>b<~(4,3)>") + pua});
+}
+
+TEST_F(TemplateRun, StopEndsTheRunWithoutTheCurrentNoteAndLeavesTheCounter)
+{
+    prompter.answer = [](const TextRequest& r, int n) {
+        TextAnswer a = Typed(r, QStringLiteral("x"));
+        a.stopRun = n == 3;
+        a.noMoreQuestions = n == 3;
+        return a;
+    };
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(sink.counted.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
+}
+
+TEST_F(TemplateRun, NoMoreQuestionsKeepsThatAnswerAndEmptiesEveryLaterRequest)
+{
+    prompter.answer = [](const TextRequest& r, int n) {
+        TextAnswer a = Typed(r, QStringLiteral("a%1").arg(n));
+        a.noMoreQuestions = n == 3; // note 2, request 1
+        return a;
+    };
+    EXPECT_TRUE(run(QStringLiteral("<#>"), QStringLiteral("<@>-<@>"), 3));
+    EXPECT_EQ(prompter.requests.size(), 3u);
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("a1-a2"), QStringLiteral("a3-"), QStringLiteral("-")}));
+    EXPECT_EQ(sink.counted, std::vector<qint64>{3});
+}
+
+TEST_F(TemplateRun, ClosedWithoutAnswerPutsNothingAndAFailedTagStillAddsTheNote)
+{
+    prompter.answer = [](const TextRequest& r, int) { return Typed(r, QString()); };
+    EXPECT_FALSE(run(QStringLiteral("<~(4,x)>"), QStringLiteral("(<@>)"), 2));
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("()"), QStringLiteral("()")}));
+    EXPECT_EQ(titles().front(), QStringLiteral("<~(4,x)>"));
+    // The notes are complete, so they are counted.
+    EXPECT_EQ(sink.counted, std::vector<qint64>{2});
+}
+
+TEST_F(TemplateRun, DatabaseErrorKeepsTheEarlierNotesShowsTheWindowsThenTheError)
+{
+    sink.failAtNote = 3;
+    prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("x")); };
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(sink.counted.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("#13: database or disk is full"));
+    EXPECT_EQ(messages.shown[0].title, U("Добавление остановлено по ошибке:"));
+
+    // A file that does not open: nothing hidden, nothing asked.
+    log.clear();
+    sink.notes.clear();
+    sink.failOpen = true;
+    prompter.requests.clear();
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
+    EXPECT_TRUE(prompter.requests.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"open"});
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// ---- The run on the store's database ---------------------------------------------------------------
+
+class TemplateStoreRun : public qvl::test::StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        file = path(QStringLiteral("notes.qvl"));
+        store.buildPcUserStamp();
+        connect(file, {{U("Дом"), U("Покупки"), U("Хлеб")}},
+                qvl::test::NoteDbOptions::withDescription(QStringLiteral("10\t(x)") + kSep + QStringLiteral("0") +
+                                                          kSep + QStringLiteral("0") + kSep + U("Мои")));
+    }
+    bool run(const QString& title, const QString& text, qint64 count)
+    {
+        StoreTemplateSink sink(store);
+        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint()};
+        return CreateTemplateNotes(U("_Test_generators_record"), title, text, count, ports);
+    }
+    QString addedCounter() const
+    {
+        return qvl::test::readProperty(file, QStringLiteral("Data1"), QStringLiteral("Description"))
+            .value_or(QString())
+            .section(kSep, 0, 0);
+    }
+
+    QString file;
+    std::vector<std::string> log;
+    FakePrompter prompter;
+    FakeVisibility windows{log, prompter};
+    FakeMessages messages;
+};
+
+TEST_F(TemplateStoreRun, DefaultTemplatesLandInTheGroupNumberedWithTheCounterRaised)
+{
+    const QString text = U("Текст заметки #: <~(6,15)> + стандартный текст после\r\n"
+                           "Вторая строка: <~(16+2,20)> + стандартный текст после2\r\n"
+                           "3стр: <~(4,3)> q <~(4,3)> q <~(4,3)>");
+    ASSERT_TRUE(run(U("Текст заголовка (<#>)"), text, 12));
+    const auto notes = qvl::test::readNotes(file);
+    ASSERT_EQ(notes.size(), 13u);
+    const QRegularExpression shape(U("^Текст заметки #: [0-9 ]{15} \\+ стандартный текст после\r\n"
+                                     "Вторая строка: [A-Z ]{20} \\+ стандартный текст после2\r\n"
+                                     "3стр: [0-9]{3} q [0-9]{3} q [0-9]{3}$"));
+    for (int i = 1; i <= 12; ++i) {
+        const auto& n = notes[std::size_t(i)];
+        EXPECT_EQ(n.group, U("_Test_generators_record"));
+        EXPECT_EQ(n.title, U("Текст заголовка (%1)").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_TRUE(shape.match(n.text).hasMatch()) << n.text.toStdString();
+    }
+    EXPECT_EQ(addedCounter(), U("22\t(03.11.2013_14:05:09, pc [h], user [u])"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(TemplateStoreRun, NoTransactionIsOpenWhileATextIsAskedAndAStopKeepsTheEarlierNotes)
+{
+    prompter.answer = [this](const TextRequest& r, int n) {
+        // A second program could write now: the file is not locked.
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        TextAnswer a = Typed(r, U("ответ %1").arg(n));
+        a.stopRun = n == 3;
+        return a;
+    };
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
+    const auto notes = qvl::test::readNotes(file);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[2].text, U("ответ 2"));
+    EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
+}
+
+TEST_F(TemplateStoreRun, AWriteThatFailsPartWayKeepsTheNotesBeforeItAndTheCounter)
+{
+    // The file fills up at the fourth note.
+    qvl::test::execSql(file, QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON Data1 WHEN (SELECT count(*) FROM "
+                                            "Data1) >= 3 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("x")); };
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
+    EXPECT_EQ(qvl::test::readNotes(file).size(), 3u);
+    EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
+    EXPECT_EQ(log, (std::vector<std::string>{"hide", "show"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("database or disk is full")))
+        << messages.shown[0].text.toStdString();
+}
+
+} // namespace
