@@ -2,6 +2,8 @@
 
 #include "tools/processingstate.h"
 
+#include <QStringList>
+
 #include <optional>
 
 // The text tools' state for the whole run of the program, owned by the application and passed by
@@ -12,6 +14,9 @@ struct ToolsState
 {
     // The text-processing window's state while it is closed; nothing before the first store or parse.
     std::optional<ProcessingState> vProcessingState;
+    // The template generator's group, title template, text template and count as text of the last
+    // run started; empty until the first.
+    QStringList sLastTemplateValues;
 };
 
 } // namespace qvl::tools

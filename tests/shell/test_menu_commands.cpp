@@ -379,14 +379,14 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     shell::SetFontDialogHook({});
     // Connected: the built commands but the quiet ones and the hidden print item; disconnected:
     // open, find next, clip, text processing, settings and the three help items.
-    EXPECT_EQ(triggered[1], 33);
+    EXPECT_EQ(triggered[1], 34);
     EXPECT_EQ(triggered[0], 8);
 }
 
 TEST(MenuTree, UnbuiltCommandsAreListedAndDisabled)
 {
     // What the later windows and tools will bring; everything else is built.
-    const QStringList expected{"mnu2dc"};
+    const QStringList expected;
     for (auto it = shell::Frm1::menuHandlers().begin(); it != shell::Frm1::menuHandlers().end(); ++it) {
         const QString item = it.key().chopped(6);
         EXPECT_EQ(shell::Frm1::isCommandBuilt(item), !expected.contains(item)) << item.toStdString();

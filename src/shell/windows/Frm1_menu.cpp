@@ -11,6 +11,7 @@
 #include "store/notestore.h"
 #include "store/windows/Frm1c.h"
 #include "store/windows/Frm3.h"
+#include "tools/windows/Frm7.h"
 #include "ui/core/stamp.h"
 #include "ui/core/textutil.h"
 #include "ui/filedialog.h"
@@ -130,8 +131,6 @@ const QHash<QString, Frm1::Handler>& Frm1::menuHandlers()
 static const QSet<QString>& unbuiltCommands()
 {
     static const QSet<QString> names = {
-        // Templates.
-        QStringLiteral("mnu2dc"),
     };
     return names;
 }
@@ -602,7 +601,21 @@ void Frm1::mnu1de_Click()
     };
     store::ShowMergeWindow(m_app.store(), std::move(ports));
 }
-void Frm1::mnu2dc_Click() {}
+void Frm1::mnu2dc_Click()
+{
+    if (offerToRecorder("mnu2dc_Click"))
+        return;
+    tools::TemplateWindowPorts ports;
+    ports.messages = &m_app.messages();
+    ports.refillNoteList = [this] {
+        // Not while the program closes: the list is going away.
+        if (isClosing())
+            return;
+        AskToSaveBeforeRefill();
+        m_app.store().searchNotes(false);
+    };
+    tools::ShowTemplateGenerator(m_app.store(), m_app.tools(), std::move(ports));
+}
 void Frm1::mnu2bb_Click()
 {
     if (offerToRecorder("mnu2bb_Click"))
