@@ -1,0 +1,133 @@
+// The template generator writing 10,000 notes from the default templates, one transaction per
+// note, against a bare SQLite insert of the same rows with one transaction per row, on fresh
+// files in the same run. The ratio is what counts: commits dominate both.
+
+#include "benchsupport.h"
+
+#include "tools/templates.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+using namespace qvl;
+
+namespace {
+
+constexpr int kTemplateNotes = 10000;
+
+const QString kGroup = QStringLiteral("_Test_generators_record");
+const QString kTitle = QStringLiteral("Текст заголовка (<#>)");
+const QString kText = QStringLiteral("Текст заметки #: <~(6,15)> + стандартный текст после\r\n"
+                                     "Вторая строка: <~(16+2,20)> + стандартный текст после2\r\n"
+                                     "3стр: <~(4,3)> q <~(4,3)> q <~(4,3)>");
+
+struct NoPrompter : tools::ITextPrompter
+{
+    tools::TextAnswer ask(const tools::TextRequest&) override { std::abort(); }
+};
+
+struct NoWindows : tools::IFormsVisibility
+{
+    void hideAll() override {}
+    void showAgain() override {}
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString freshFile(const char* name)
+{
+    const QString path = folder().filePath(QString::fromLatin1(name));
+    QFile::remove(path);
+    bench::createNoteFile(path, QStringLiteral("bench"));
+    return path;
+}
+
+qint64 countRows(const QString& path)
+{
+    db::Db file = db::Db::openReadOnly(path);
+    db::Stmt count(file, QStringLiteral("SELECT count(*) FROM [Data1]"));
+    count.step();
+    return count.columnInt64(0);
+}
+
+void TemplateNotes(benchmark::State& state)
+{
+    QString path;
+    bench::timed(
+        state, "TemplateNotes", [&] { path = freshFile("generator.qvl"); },
+        [&] {
+            bench::Host host;
+            host.messages.on = bench::OnMessage::Abort;
+            host.store.state().connectedDbPath = path;
+            host.store.loadDescription();
+            tools::StoreTemplateSink sink(host.store);
+            NoPrompter prompter;
+            NoWindows windows;
+            tools::TemplateRunPorts ports{sink, prompter, windows, host.messages, QPoint()};
+            if (!tools::CreateTemplateNotes(kGroup, kTitle, kText, kTemplateNotes, ports))
+                std::abort();
+            return countRows(path);
+        });
+}
+
+// The same rows, made before the clock starts, each inserted in a transaction of its own.
+void BareInsertPerRow(benchmark::State& state)
+{
+    std::vector<QByteArray> titles;
+    std::vector<QByteArray> texts;
+    for (int i = 1; i <= kTemplateNotes; ++i) {
+        QString title = kTitle;
+        title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
+        titles.push_back(title.toUtf8());
+        texts.push_back(tools::ExpandGeneratorTags(kText).text.toUtf8());
+    }
+    const QByteArray group = kGroup.toUtf8();
+    QString path;
+    bench::timed(
+        state, "BareInsertPerRow", [&] { path = freshFile("bare.qvl"); },
+        [&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                std::abort();
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) VALUES(?1,?2,?3)",
+                               -1, &insert, nullptr);
+            for (int i = 0; i < kTemplateNotes; ++i) {
+                if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    std::abort();
+                sqlite3_bind_text(insert, 1, group.constData(), int(group.size()), SQLITE_STATIC);
+                sqlite3_bind_text(insert, 2, titles[std::size_t(i)].constData(), int(titles[std::size_t(i)].size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_text(insert, 3, texts[std::size_t(i)].constData(), int(texts[std::size_t(i)].size()),
+                                  SQLITE_STATIC);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    std::abort();
+                sqlite3_reset(insert);
+                if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    std::abort();
+            }
+            sqlite3_finalize(insert);
+            sqlite3_close(db);
+            return countRows(path);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BareInsertPerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!bench::runBenchmarks(argc, argv))
+        return 1;
+    return bench::printRatios({{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction per row"}});
+}
