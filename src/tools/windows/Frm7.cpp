@@ -196,7 +196,7 @@ void Frm7::buildControls()
     P3 = new ui::NoteEdit(this);
     P3->setObjectName(QStringLiteral("P3"));
     P3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    P3->setLineWrapMode(QPlainTextEdit::NoWrap);
+    P3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     P3c->setBuddy(P3);
     P3->setAccessibleName(QStringLiteral("Текст заметок"));
     ui::PlaceTwips(P3, 1620, 810, 3300, 4170);

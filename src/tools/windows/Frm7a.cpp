@@ -86,18 +86,18 @@ void Frm7a::buildControls()
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     P1->setPalette(palette);
-    ui::PlaceTwips(P1, 60, 60, 6105, 2220);
+    ui::PlaceTwips(P1, 60, 60, 6105, 2115);
     P1->installEventFilter(this);
     P1->viewport()->installEventFilter(this);
 
     F1 = new QCheckBox(QStringLiteral("Следить за изменениями буфера обмена"), this);
     F1->setObjectName(QStringLiteral("F1"));
-    ui::PlaceTwips(F1, 60, 2370, 3420, 270);
+    ui::PlaceTwips(F1, 60, 2235, 6105, 270);
 
     F2 = new QCheckBox(QStringLiteral("Автоматически принимать результат"), this);
     F2->setObjectName(QStringLiteral("F2"));
     F2->setEnabled(false);
-    ui::PlaceTwips(F2, 60, 2700, 3420, 270);
+    ui::PlaceTwips(F2, 60, 2520, 6105, 270);
 
     K1 = new QPushButton(QStringLiteral("Принять текст (Ctrl+Enter)"), this);
     K1->setObjectName(QStringLiteral("K1"));
@@ -105,12 +105,12 @@ void Frm7a::buildControls()
     QFont bold = K1->font();
     bold.setBold(true);
     K1->setFont(bold);
-    ui::PlaceTwips(K1, 3540, 2340, 2625, 480);
+    ui::PlaceTwips(K1, 60, 2865, 3015, 540);
 
     K2 = new QPushButton(QStringLiteral("Больше не спрашивать!"), this);
     K2->setObjectName(QStringLiteral("K2"));
     K2->setAutoDefault(false);
-    ui::PlaceTwips(K2, 3540, 2880, 2625, 480);
+    ui::PlaceTwips(K2, 3150, 2865, 3015, 540);
 
     Tim1 = new QTimer(this);
     Tim1->setObjectName(QStringLiteral("Tim1"));
