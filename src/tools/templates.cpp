@@ -91,8 +91,8 @@ ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
     return out;
 }
 
-bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, const QString& textTemplate,
-                         qint64 count, TemplateRunPorts& ports)
+bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, const QString& textTemplate, qint64 count,
+                         TemplateRunPorts& ports)
 {
     if (!ports.sink.open()) {
         ports.messages.message(ports.sink.errorText(), kTemplateWriteErrorTitle);
@@ -142,10 +142,9 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
                 continue;
             }
             TextRequest request;
-            request.caption = QString::number(i) +
-                              (requests > 1 ? QStringLiteral(" (%1/%2)").arg(k).arg(requests) : QString()) +
-                              QStringLiteral(" из ") + QString::number(count) + QStringLiteral(". ") +
-                              kRequestTextCaption;
+            request.caption =
+                QString::number(i) + (requests > 1 ? QStringLiteral(" (%1/%2)").arg(k).arg(requests) : QString()) +
+                QStringLiteral(" из ") + QString::number(count) + QStringLiteral(". ") + kRequestTextCaption;
             request.positionTwips = position;
             request.watchClipboard = watchClipboard;
             request.autoAccept = autoAccept;

@@ -43,7 +43,7 @@ ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random = Sy
 struct TextRequest
 {
     QString caption;
-    QPoint positionTwips;  // the window's left and top
+    QPoint positionTwips; // the window's left and top
     bool watchClipboard = true;
     bool autoAccept = false;
     QString previousAnswer; // the same note's previous answer ("" at its first request)
@@ -116,8 +116,8 @@ inline const QString kTemplateWriteErrorTitle = QStringLiteral("Добавлен
 // added-notes counter. A stop at a request ends the run without the current note; a database
 // error ends it and is shown after the windows are back; either way the notes written before stay
 // and the counter is unchanged. True only when every note was added with every tag expanded.
-bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, const QString& textTemplate,
-                         qint64 count, TemplateRunPorts& ports);
+bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, const QString& textTemplate, qint64 count,
+                         TemplateRunPorts& ports);
 
 // The sink of the program: the store's connected database, its schema names and its description
 // record. The file stays open for the run; no transaction is open between two notes.

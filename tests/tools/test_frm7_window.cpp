@@ -154,9 +154,14 @@ TEST_F(GeneratorWindow, RefusesInTheOrderGroupCountTitleAndRunsNothing)
     const struct
     {
         QString group, title, count, message;
-    } cases[] = {{"", "", "", group},     {"\r\n", "T", "3", group},       {"G", "", "", counted},
-                 {"G", "T", "0", counted}, {"G", "T", "abc", counted},     {"G", "T", "0.4", counted},
-                 {"G", "T", "3000000000", counted}, {"G", "", "3", titled}};
+    } cases[] = {{"", "", "", group},
+                 {"\r\n", "T", "3", group},
+                 {"G", "", "", counted},
+                 {"G", "T", "0", counted},
+                 {"G", "T", "abc", counted},
+                 {"G", "T", "0.4", counted},
+                 {"G", "T", "3000000000", counted},
+                 {"G", "", "3", titled}};
     for (const auto& c : cases) {
         fill(c.group, c.title, QStringLiteral("X"), c.count);
         run();
@@ -454,8 +459,8 @@ TEST_F(RequestWindow, DroppedFilesReplaceTheSelectionAsFileLinesInOneUndoStep)
     box()->setPlainText(QStringLiteral("keep [sel] end"));
     ui::SelectRange(box(), 5, 5);
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(QStringLiteral("/prog/docs/a.txt")),
-                   QUrl::fromLocalFile(U("/home/u/Отчёт.pdf"))});
+    data->setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/prog/docs/a.txt")), QUrl::fromLocalFile(U("/home/u/Отчёт.pdf"))});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(box()->viewport(), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

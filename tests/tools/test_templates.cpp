@@ -55,8 +55,8 @@ TEST(SumTerms, AddsTheLeadingNumbersOfTheTermsRoundingAfterEach)
     {
         const char* mask;
         double sum;
-    } cases[] = {{"6", 6},       {"2+4", 6},   {"64+1+2", 67}, {" 16 + 2 ", 18}, {"abc", 0}, {"4+x", 4},
-                 {"16abc", 16},  {"2.5", 2},   {"3.5", 4},     {"1.4+1.4", 2},   {"-4+8", 4}, {"", 0}};
+    } cases[] = {{"6", 6},      {"2+4", 6}, {"64+1+2", 67}, {" 16 + 2 ", 18}, {"abc", 0},  {"4+x", 4},
+                 {"16abc", 16}, {"2.5", 2}, {"3.5", 4},     {"1.4+1.4", 2},   {"-4+8", 4}, {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(SumTerms(QString::fromUtf8(c.mask)), c.sum) << c.mask;
 }
@@ -83,9 +83,12 @@ TEST(ExpandGeneratorTags, GivesStringsOfTheMaskedClassesAndLengths)
         const char* text;
         int length;
         QString allowed;
-    } cases[] = {{"<~(4,3)>", 3, kDigits},           {"<~( 4 , 3 )>", 3, kDigits},
-                 {"<~(6,15)>", 15, kDigits + u' '}, {"<~(16+2,20)>", 20, kCapitals + u' '},
-                 {"<~(4,0)>", 0, {}},               {"<~(0,0)>", 0, {}}};
+    } cases[] = {{"<~(4,3)>", 3, kDigits},
+                 {"<~( 4 , 3 )>", 3, kDigits},
+                 {"<~(6,15)>", 15, kDigits + u' '},
+                 {"<~(16+2,20)>", 20, kCapitals + u' '},
+                 {"<~(4,0)>", 0, {}},
+                 {"<~(0,0)>", 0, {}}};
     for (const auto& c : cases) {
         const ExpandedText out = ExpandGeneratorTags(QString::fromUtf8(c.text));
         EXPECT_TRUE(out.ok) << c.text;

@@ -30,13 +30,13 @@ public:
     ~Frm7a() override;
 
     // Public results, read after the window has closed.
-    QString sResult;              // the accepted answer; "" when closed without accepting
-    qint32 lCaretSelection = 0;   // the answer box's selection start at acceptance
-    bool bClpbrdCheck = false;    // F1 ticked
+    QString sResult;                    // the accepted answer; "" when closed without accepting
+    qint32 lCaretSelection = 0;         // the answer box's selection start at acceptance
+    bool bClpbrdCheck = false;          // F1 ticked
     bool bAutoAcceptChngClpbrd = false; // F2 ticked
-    bool bDntShowForm = false;    // no more questions in this run
-    bool bDntAddNewRecords = false; // stop the run without the current note
-    qint32 lLeftForm = 0;         // left and top in twips when it closed
+    bool bDntShowForm = false;          // no more questions in this run
+    bool bDntAddNewRecords = false;     // stop the run without the current note
+    qint32 lLeftForm = 0;               // left and top in twips when it closed
     qint32 lTopForm = 0;
 
     // What the run sets before showing it: caption, position, F2 or the previous answer with its
