@@ -6,10 +6,10 @@
 #include "benchsupport.h"
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
+#include "ui/listbox.h"
 
 #include <QApplication>
 #include <QListView>
-#include <QListWidget>
 #include <QStringListModel>
 #include <QTemporaryDir>
 
@@ -103,8 +103,8 @@ void SearchNotesAlone(benchmark::State& state)
 void MainWindowRefill(benchmark::State& state)
 {
     auto app = startedApp();
-    auto* list = app->mainWindow()->findChild<QListWidget*>(QStringLiteral("L1"));
-    const qint64 rows = list->count();
+    auto* list = app->mainWindow()->findChild<QAbstractItemView*>(QStringLiteral("L1"));
+    const qint64 rows = ui::GetListCount(list);
     // The whole refill as a click on "Найти" ends in it: the query, the list filled, the window painted.
     bench::timed(state, "MainWindowRefill", [&] {
         app->store().searchNotes(false);
@@ -121,11 +121,11 @@ void MainWindowListFill(benchmark::State& state)
 {
     auto app = startedApp();
     shell::Frm1* frm1 = app->mainWindow();
-    auto* list = frm1->findChild<QListWidget*>(QStringLiteral("L1"));
+    auto* list = frm1->findChild<QAbstractItemView*>(QStringLiteral("L1"));
     QStringList titles;
     for (const store::NoteRow& row : app->store().state().resultTable.rows)
         titles.append(row.title);
-    const qint64 rows = list->count();
+    const qint64 rows = ui::GetListCount(list);
     bench::timed(state, "MainWindowListFill", [&] {
         frm1->clearList();
         frm1->setListItems(titles);

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qvl::bench {
 
@@ -252,20 +254,20 @@ inline void createNoteFile(const QString& path, const QString& title)
 
 struct Figure
 {
-    double seconds = 0; // mean per run
+    double seconds = 0; // median of the warm runs (every run after the first)
+    double cold = 0;    // the very first run of the program, on a cold heap and cold caches
     qint64 rows = 0;    // what the last run gave
 };
 
 inline std::map<std::string, Figure> g_figures; // by benchmark
 
-// Times run() once per iteration, with prepare() before it outside the clock, and keeps the mean
-// time and the rows run() gives under name. The clock runs from the first iteration, so the data
-// must be built before.
+// Times run() once per iteration, with prepare() before it outside the clock, and keeps under name
+// the first run the program made of it (cold) and the median of the others (warm), with the rows
+// run() gives. The clock runs from the first iteration, so the data must be built before.
 template <typename Prepare, typename Run>
 void timed(benchmark::State& state, const std::string& name, Prepare prepare, Run run)
 {
-    double total = 0;
-    int runs = 0;
+    std::vector<double> times;
     qint64 rows = 0;
     for (auto _ : state) {
         prepare();
@@ -273,11 +275,23 @@ void timed(benchmark::State& state, const std::string& name, Prepare prepare, Ru
         rows = run();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        total += seconds;
-        ++runs;
+        times.push_back(seconds);
     }
-    g_figures[name] = {total / runs, rows};
+    if (times.empty())
+        return;
+    // The benchmark library calls a benchmark more than once; only its first call has the cold run.
+    const auto known = g_figures.find(name);
+    Figure figure;
+    figure.cold = known != g_figures.end() ? known->second.cold : times.front();
+    if (known == g_figures.end() && times.size() > 1)
+        times.erase(times.begin());
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    figure.seconds = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    figure.rows = rows;
+    g_figures[name] = figure;
     state.counters["rows"] = double(rows);
+    state.counters["cold_ms"] = figure.cold * 1000;
 }
 
 template <typename Run> void timed(benchmark::State& state, const std::string& name, Run run)
@@ -293,8 +307,10 @@ inline bool printRatio(const std::string& name, const std::string& floor, const 
     const auto base = g_figures.find(floor);
     if (figure == g_figures.end() || base == g_figures.end())
         return false;
-    std::printf("%s: %.1f ms, %s %.1f ms, ratio %.2f\n", name.c_str(), figure->second.seconds * 1000,
-                floorLabel.c_str(), base->second.seconds * 1000, figure->second.seconds / base->second.seconds);
+    std::printf("%s: %.1f ms (cold %.1f ms), %s %.1f ms (cold %.1f ms), ratio %.2f (cold %.2f)\n", name.c_str(),
+                figure->second.seconds * 1000, figure->second.cold * 1000, floorLabel.c_str(),
+                base->second.seconds * 1000, base->second.cold * 1000, figure->second.seconds / base->second.seconds,
+                figure->second.cold / base->second.cold);
     return true;
 }
 

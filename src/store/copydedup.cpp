@@ -41,17 +41,31 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
         db::Db file = db::Db::openReadWrite(target);
         if (rows.empty())
             return 0;
+        // The list holds no texts: every listed note is read by id from the connected file, all of
+        // them in one read transaction, so the copy is of one moment of that file. A note gone
+        // since the list was filled is skipped.
+        db::Db source = detail::openForReading(m_state.connectedDbPath);
         // All or nothing: a failure anywhere leaves the target as it was.
         db::Transaction transaction(file);
+        source.exec(QStringLiteral("BEGIN"));
+        db::Stmt read(source, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
+                                             "WHERE [%5]=?1 LIMIT 1")
+                                  .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
         db::Stmt insert(file, QStringLiteral("INSERT INTO [%1]([%2],[%3],[%4]) VALUES(?1,?2,?3)")
                                   .arg(schema.tableName, schema.group(), schema.title(), schema.text()));
         for (const NoteRow& row : rows) {
-            insert.bind(1, row.group).bind(2, row.title).bind(3, row.text);
-            insert.step();
-            written += file.changes();
-            insert.reset();
+            read.bind(1, row.id);
+            if (read.step()) {
+                // The stored bytes go across as they are.
+                insert.bindUtf8(1, read.columnUtf8(0)).bindUtf8(2, read.columnUtf8(1)).bindUtf8(3, read.columnUtf8(2));
+                insert.step();
+                written += file.changes();
+                insert.reset();
+            }
+            read.reset();
         }
         insert.finalize();
+        read.finalize();
         transaction.commit();
     } catch (const db::StoreError&) {
         return -1;

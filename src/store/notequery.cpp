@@ -138,8 +138,7 @@ BoundQuery buildListQuery(const TSchema& schema, const QString& groupFilter, con
         flag += (m.present() && !m.negated) ? QStringLiteral(" ELSE 0 END") : QStringLiteral(" ELSE 1 END");
     }
     q.sql = QStringLiteral("SELECT ") + bracket(schema.id()) + QLatin1Char(',') + textColumn(schema.group()) +
-            QLatin1Char(',') + textColumn(schema.title()) + QLatin1Char(',') + textColumn(schema.text()) +
-            listScan(schema, recycler, flag);
+            QLatin1Char(',') + textColumn(schema.title()) + listScan(schema, recycler, flag);
     return q;
 }
 

@@ -41,8 +41,9 @@ inline constexpr char kListRowFunction[] = "qvl_list_row";
 
 // The list for SQLite, one scan of the table. Every note in view (the recycle-bin test) goes
 // through qvl_list_row with its group and a flag that tells whether it also passes the group
-// filter and the mask; the flagged notes are the rows, with the columns id, group, title, text
-// (NULL read as ""). The caller sorts both, so nothing is sorted inside the engine.
+// filter and the mask; the flagged notes are the rows, with the columns id, group, title (NULL
+// read as ""); the text is only matched, never read. The caller sorts both, so nothing is sorted
+// inside the engine.
 BoundQuery buildListQuery(const TSchema& schema, const QString& groupFilter, const QString& mask, bool recycleBinView);
 // The same scan for the groups alone (flag 0), for a table that has no note text to list.
 BoundQuery buildGroupQuery(const TSchema& schema, bool recycleBinView);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qvl::store {
 
 // What adding a note came to: nothing to add (all three fields empty), added, or a failure the
@@ -47,6 +49,9 @@ public:
     void searchNotes(bool keepEditor);
     // The list row of the first listed note with this id, or -1.
     int findListRowById(qint64 id) const;
+    // The note loader's read: group, title and text of the note with this id as the connected file
+    // holds them now, in one statement; nothing when the note is gone or the file cannot be read.
+    std::optional<StoredNote> readNote(qint64 id);
 
     // Writes the window's group, title and text into the loaded note (currentNoteId). True when the
     // note was written.

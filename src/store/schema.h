@@ -37,15 +37,24 @@ struct TSchema
 // Fills tSchema; empty until then.
 void InitSchemaNames(TSchema& schema);
 
-// One note. The id is the engine's integer, carried exactly (never through a floating-point value).
+// One row of the note list: the note's id, group and title as the list query read them. The text
+// is not kept; it is read by id when the note is loaded. The id is the engine's integer, carried
+// exactly (never through a floating-point value).
 struct NoteRow
 {
     qint64 id = 0;
     QString group;
     QString title;
-    QString text;
 
     QString idText() const { return QString::number(id); }
+};
+
+// A note as the file holds it at one moment: group, title and text read in one statement.
+struct StoredNote
+{
+    QString group;
+    QString title;
+    QString text;
 };
 
 // rsResultTable: row i is item i of the note list. "Not open" is not the same as "open and empty".

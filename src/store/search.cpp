@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,6 +104,142 @@ db::Stmt prepareBound(db::Db& file, const BoundQuery& query)
     return stmt;
 }
 
+// The list's rows as they are read, with what their sort needs: the group's rank and the title's
+// case-folded units, each computed once per row and not again in every comparison.
+class ListRows
+{
+public:
+    void add(qint64 id, std::string_view group, std::string_view title)
+    {
+        auto it = m_groupIndex.find(group);
+        if (it == m_groupIndex.end()) {
+            it = m_groupIndex.emplace(std::string(group), std::uint32_t(m_groups.size())).first;
+            m_groups.append(QString::fromUtf8(group.data(), qsizetype(group.size())));
+        }
+        const std::uint32_t g = it->second;
+        NoteRow row{id, m_groups[g], QString::fromUtf8(title.data(), qsizetype(title.size()))};
+        const auto start = std::uint32_t(m_folded.size());
+        for (const QChar c : std::as_const(row.title))
+            m_folded.push_back(c.toCaseFolded().unicode());
+        m_keys.push_back({g, start, std::uint32_t(m_folded.size()) - start, std::uint32_t(m_rows.size())});
+        m_rows.push_back(std::move(row));
+    }
+
+    // Group, title (general sort order), then id: notes that differ only in letter case keep
+    // their id order.
+    std::vector<NoteRow> sorted()
+    {
+        // Groups that compare equal share a rank.
+        std::vector<std::uint32_t> order(std::size_t(m_groups.size()));
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return db::jetSortCompare(m_groups[a], m_groups[b]) < 0;
+        });
+        std::vector<std::uint32_t> rank(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            rank[order[i]] = (i > 0 && db::jetSortCompare(m_groups[order[i - 1]], m_groups[order[i]]) == 0)
+                                 ? rank[order[i - 1]]
+                                 : std::uint32_t(i);
+        for (Key& k : m_keys)
+            k.group = rank[k.group];
+
+        const char16_t* folded = m_folded.data();
+        std::sort(m_keys.begin(), m_keys.end(), [&](const Key& a, const Key& b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            const std::uint32_t n = std::min(a.length, b.length);
+            const char16_t* pa = folded + a.start;
+            const char16_t* pb = folded + b.start;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (pa[i] != pb[i]) {
+                    // Folding twice gives the same unit, so the key of a folded unit is its own.
+                    const std::uint32_t ka = db::jetSortKey(pa[i]);
+                    const std::uint32_t kb = db::jetSortKey(pb[i]);
+                    if (ka != kb)
+                        return ka < kb;
+                }
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            return m_rows[a.row].id < m_rows[b.row].id;
+        });
+        std::vector<char16_t>().swap(m_folded);
+
+        std::vector<NoteRow> out;
+        out.reserve(m_rows.size());
+        for (const Key& k : m_keys)
+            out.push_back(std::move(m_rows[k.row]));
+        std::vector<Key>().swap(m_keys);
+        std::vector<NoteRow>().swap(m_rows);
+        return out;
+    }
+
+private:
+    struct Key
+    {
+        std::uint32_t group;
+        std::uint32_t start;
+        std::uint32_t length;
+        std::uint32_t row;
+    };
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_groupIndex;
+    QStringList m_groups; // one shared text per spelling of a group
+    std::vector<NoteRow> m_rows;
+    std::vector<Key> m_keys;
+    std::vector<char16_t> m_folded;
+};
+
+// The fill's progress while the rows are read: the pop-up from the 500th row on, its caption
+// with the scan's position in the range of ids (the table is read in id order).
+class FillProgress
+{
+public:
+    FillProgress(IProgressPopup& popup, const QString& base, qint64 firstId, qint64 lastId)
+        : m_popup(popup), m_base(base), m_first(firstId), m_span(double(lastId - firstId) + 1.0)
+    {
+    }
+
+    void row(qint64 id)
+    {
+        if (m_counted < kPopupRow) {
+            if (++m_counted == kPopupRow)
+                m_popup.showAndRepaint();
+            return;
+        }
+        // rint: a half goes to the even neighbour, as the percent position was rounded.
+        const double position = std::clamp(double(id - m_first) * 100.0 / m_span, 0.0, 100.0);
+        const int p = int(std::rint(position));
+        if (p > m_lastShown + 3) {
+            m_lastShown = p;
+            m_popup.setCaption(m_base + QStringLiteral(" [поиск: ") + QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0')) +
+                               QStringLiteral("%]"));
+        }
+    }
+
+private:
+    IProgressPopup& m_popup;
+    QString m_base;
+    qint64 m_first;
+    double m_span;
+    int m_counted = 0;
+    int m_lastShown = 0;
+};
+
+// The lowest and highest id, for the progress of a fill; (0, 0) for an empty table.
+std::pair<qint64, qint64> idRange(db::Db& file, const TSchema& schema)
+{
+    db::Stmt range(file, QStringLiteral("SELECT MIN([%1]), MAX([%1]) FROM [%2]").arg(schema.id(), schema.tableName));
+    if (!range.step())
+        return {0, 0};
+    return {range.columnInt64(0), range.columnInt64(1)};
+}
+
 } // namespace
 
 void NoteStore::searchNotes(bool keepEditor)
@@ -130,16 +268,26 @@ void NoteStore::searchNotes(bool keepEditor)
         const bool listable = has(schema.id()) && has(schema.text());
 
         // One scan gives the group box and the list; the rows are all fetched before the list
-        // changes, so a failing query leaves the list as it was.
-        std::vector<NoteRow> rows;
+        // changes, so a failing query leaves the list as it was. Only id, group and title are read:
+        // the text is matched inside the engine and loaded by id when a note is opened.
+        ListRows listed;
         registerListRow(file, groups);
         {
             const bool bin = m_state.recycleBinView;
             db::Stmt stmt = prepareBound(file, listable ? buildListQuery(schema, m_state.groupFilter, mask, bin)
                                                         : buildGroupQuery(schema, bin));
             if (listable) {
-                while (stmt.step())
-                    rows.push_back({stmt.columnInt64(0), stmt.columnText(1), stmt.columnText(2), stmt.columnText(3)});
+                std::optional<FillProgress> progress;
+                if (popupBase) {
+                    const auto [first, last] = idRange(file, schema);
+                    progress.emplace(m_popup, *popupBase, first, last);
+                }
+                while (stmt.step()) {
+                    const qint64 id = stmt.columnInt64(0);
+                    listed.add(id, stmt.columnUtf8(1), stmt.columnUtf8(2));
+                    if (progress)
+                        progress->row(id);
+                }
             } else {
                 while (stmt.step()) {
                     // qvl_list_row collects the groups; there is nothing to list
@@ -156,15 +304,7 @@ void NoteStore::searchNotes(bool keepEditor)
         if (!listable)
             throw db::StoreError(db::jet::ColumnMissing, QStringLiteral("no such column"));
 
-        // Group, title (general sort order), then id: notes that differ only in letter case keep
-        // their id order.
-        std::sort(rows.begin(), rows.end(), [](const NoteRow& a, const NoteRow& b) {
-            if (const int c = db::jetSortCompare(a.group, b.group))
-                return c < 0;
-            if (const int c = db::jetSortCompare(a.title, b.title))
-                return c < 0;
-            return a.id < b.id;
-        });
+        std::vector<NoteRow> rows = listed.sorted();
 
         m_window.setCurrentNoteId(QStringLiteral("-1"));
         m_window.clearList();
@@ -174,28 +314,10 @@ void NoteStore::searchNotes(bool keepEditor)
         }
         m_window.repaint();
 
-        const qsizetype n = qsizetype(rows.size());
         QStringList titles;
-        titles.reserve(n);
-        int counted = 0;
-        int lastShown = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (popupBase) {
-                if (counted < kPopupRow) {
-                    if (++counted == kPopupRow)
-                        m_popup.showAndRepaint();
-                } else {
-                    // rint: a half goes to the even neighbour, as the percent position was rounded.
-                    const int p = int(std::rint(double(i) * 100.0 / double(n)));
-                    if (p > lastShown + 3) {
-                        lastShown = p;
-                        m_popup.setCaption(*popupBase + QStringLiteral(" [поиск: ") +
-                                           QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0')) + QStringLiteral("%]"));
-                    }
-                }
-            }
-            titles.append(rows[std::size_t(i)].title);
-        }
+        titles.reserve(qsizetype(rows.size()));
+        for (const NoteRow& row : rows)
+            titles.append(row.title);
         m_state.resultTable.rows = std::move(rows);
         m_state.groupTable.groups = std::move(groupItems);
         m_window.setListItems(titles);
@@ -219,6 +341,26 @@ int NoteStore::findListRowById(qint64 id) const
         if (rows[i].id == id)
             return int(i);
     return -1;
+}
+
+std::optional<StoredNote> NoteStore::readNote(qint64 id)
+{
+    if (!m_state.isConnected)
+        return std::nullopt;
+    const TSchema& schema = m_state.schema;
+    try {
+        db::Db file = detail::openForReading(m_state.connectedDbPath);
+        // The first row with the id, as saving and deleting address it; NULL reads as "".
+        db::Stmt read(file, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
+                                           "WHERE [%5]=?1 LIMIT 1")
+                                .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
+        read.bind(1, id);
+        if (!read.step())
+            return std::nullopt;
+        return StoredNote{read.columnText(0), read.columnText(1), read.columnText(2)};
+    } catch (const db::StoreError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace qvl::store

@@ -1,6 +1,6 @@
 #include "ui/listbox.h"
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -8,16 +8,85 @@
 
 namespace qvl::ui {
 
-int GetListCount(const QListWidget* list)
+// ---- ListModel --------------------------------------------------------------------------------
+
+ListModel::ListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ListModel::rowCount(const QModelIndex& parent) const
 {
-    return list ? list->count() : -1;
+    return parent.isValid() ? 0 : int(m_texts.size());
 }
 
-int GetListTopIndex(const QListWidget* list)
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_texts.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+        return m_texts[index.row()];
+    return {};
+}
+
+void ListModel::setTexts(QStringList texts)
+{
+    beginResetModel();
+    m_texts = std::move(texts);
+    endResetModel();
+}
+
+void ListModel::clear()
+{
+    if (m_texts.isEmpty())
+        return;
+    beginResetModel();
+    m_texts.clear();
+    endResetModel();
+}
+
+// ---- ListBox ----------------------------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(new ListModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QString ListBox::text(int row) const
+{
+    return row >= 0 && row < m_model->texts().size() ? m_model->texts()[row] : QString();
+}
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    emit itemSelectionChanged();
+}
+
+// ---- List box operations ----------------------------------------------------------------------
+
+namespace {
+
+int rowCountOf(const QAbstractItemView* list)
+{
+    return list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+}
+
+QModelIndex indexOf(const QAbstractItemView* list, int row)
+{
+    return list->model() ? list->model()->index(row, 0, list->rootIndex()) : QModelIndex();
+}
+
+} // namespace
+
+int GetListCount(const QAbstractItemView* list)
+{
+    return list ? rowCountOf(list) : -1;
+}
+
+int GetListTopIndex(const QAbstractItemView* list)
 {
     if (!list)
         return -1;
-    if (list->count() == 0)
+    if (rowCountOf(list) == 0)
         return 0;
     const int row = list->indexAt(QPoint(1, 1)).row();
     if (row >= 0)
@@ -28,46 +97,47 @@ int GetListTopIndex(const QListWidget* list)
     return 0;
 }
 
-int SetListTopIndex(QListWidget* list, int index)
+int SetListTopIndex(QAbstractItemView* list, int index)
 {
-    if (!list || index < 0 || index >= list->count())
+    if (!list || index < 0 || index >= rowCountOf(list))
         return -1;
-    list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+    list->scrollTo(indexOf(list, index), QAbstractItemView::PositionAtTop);
     return 0;
 }
 
-int GetListCurSel(const QListWidget* list)
+int GetListCurSel(const QAbstractItemView* list)
 {
     if (!list || !list->selectionModel())
         return -1;
-    const int current = list->currentRow();
-    if (current >= 0 && list->item(current) && list->item(current)->isSelected())
-        return current;
+    const QItemSelectionModel* selection = list->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isSelected(current))
+        return current.row();
     int lowest = -1;
-    for (const QModelIndex& i : list->selectionModel()->selectedIndexes()) {
+    for (const QModelIndex& i : selection->selectedIndexes()) {
         if (lowest < 0 || i.row() < lowest)
             lowest = i.row();
     }
     return lowest;
 }
 
-int SetListCurSel(QListWidget* list, double index)
+int SetListCurSel(QAbstractItemView* list, double index)
 {
     if (index == -1.0)
         return 0;
-    if (!list || !std::isfinite(index))
+    if (!list || !std::isfinite(index) || !list->selectionModel())
         return -1;
     const double row = std::nearbyint(index);
-    if (row < 0 || row >= static_cast<double>(list->count()))
+    if (row < 0 || row >= static_cast<double>(rowCountOf(list)))
         return -1;
     const int r = static_cast<int>(row);
     // The list's own signals are its "click"; the view still scrolls the row into view.
     const QSignalBlocker blocker(list);
-    list->setCurrentRow(r, QItemSelectionModel::ClearAndSelect);
+    list->selectionModel()->setCurrentIndex(indexOf(list, r), QItemSelectionModel::ClearAndSelect);
     return r;
 }
 
-int GetOrSetListIndex(QListWidget* list, double index)
+int GetOrSetListIndex(QAbstractItemView* list, double index)
 {
     if (index == -1.0)
         return GetListCurSel(list);

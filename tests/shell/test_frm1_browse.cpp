@@ -96,8 +96,8 @@ TEST_F(Frm1Browse, YesLoadsTheRowNowAtTheClickedPositionAfterAReSort)
     clickRow(1); // Дом/Ремонт
     // "Счета" now sorts after "Ремонт": the saved note moved to row 1, the clicked position.
     EXPECT_EQ(readNotes(dbPath())[0].title, QStringLiteral("Счета"));
-    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("Ремонт"));
-    EXPECT_EQ(list()->item(1)->text(), QStringLiteral("Счета"));
+    EXPECT_EQ(list()->text(0), QStringLiteral("Ремонт"));
+    EXPECT_EQ(list()->text(1), QStringLiteral("Счета"));
     EXPECT_EQ(title()->text(), QStringLiteral("Счета"));
     EXPECT_EQ(current()[0], QStringLiteral("1"));
     EXPECT_EQ(current()[1], QStringLiteral("1"));
@@ -159,7 +159,7 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
         notes.push_back({QStringLiteral("Архив"), QStringLiteral("Заметка %1").arg(i, 2, 10, QLatin1Char('0')),
                          QStringLiteral("Текст %1").arg(i)});
     start(notes);
-    ASSERT_EQ(list()->count(), 80);
+    ASSERT_EQ(ui::GetListCount(list()), 80);
     ui::SetListTopIndex(list(), 20);
     clickRow(24); // "Заметка 25"
     ASSERT_EQ(title()->text(), QStringLiteral("Заметка 25"));
@@ -173,7 +173,7 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
     QTest::mouseClick(child("K2"), Qt::LeftButton);
 
     EXPECT_EQ(readNotes(dbPath())[24].title, QStringLiteral("Заметка 725а"));
-    const int row = list()->row(list()->findItems(QStringLiteral("Заметка 725а"), Qt::MatchExactly).value(0));
+    const int row = int(listTitles().indexOf(QStringLiteral("Заметка 725а")));
     EXPECT_EQ(row, 71);
     EXPECT_EQ(ui::GetListCurSel(list()), row);
     EXPECT_EQ(ui::GetListTopIndex(list()), top);
@@ -200,7 +200,7 @@ TEST_F(Frm1Browse, SavedNoteThatLeavesTheFilterIsNoLongerLoadedButTheEditorsKeep
     ASSERT_TRUE(frm1()->SaveNoteAndRefreshList());
 
     EXPECT_EQ(readNotes(dbPath())[2].title, QStringLiteral("Итоги"));
-    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(ui::GetListCount(list()), 0);
     EXPECT_EQ(ui::GetListCurSel(list()), -1);
     EXPECT_EQ(current()[0], QStringLiteral("-1"));
     EXPECT_EQ(title()->text(), QStringLiteral("Итоги"));
@@ -291,6 +291,29 @@ TEST_F(Frm1Browse, StaleListRowLoadsNothing)
     EXPECT_EQ(title()->text(), QString());
     EXPECT_EQ(current()[0], QStringLiteral("-1"));
     EXPECT_TRUE(messages->messages.empty());
+}
+
+TEST_F(Frm1Browse, NoteGoneFromTheFileSinceTheListLoadsNothingAndKeepsTheLoadedNote)
+{
+    start();
+    clickRow(0);
+    const QString loadedTitle = title()->text();
+    const QString loadedText = text()->toPlainText();
+    const std::array<QString, 5> loaded = current();
+    const QStringList listed = listTitles();
+    ASSERT_FALSE(loadedTitle.isEmpty());
+    // Another program deletes the note of row 1 after the list was filled.
+    execSql(storeState().connectedDbPath,
+            QStringLiteral("DELETE FROM Data1 WHERE id=%1").arg(storeState().resultTable.rows[1].id));
+    FillCounter fills(list());
+    clickRow(1);
+    EXPECT_EQ(title()->text(), loadedTitle);
+    EXPECT_EQ(text()->toPlainText(), loadedText);
+    EXPECT_EQ(current(), loaded);
+    EXPECT_EQ(listTitles(), listed);
+    EXPECT_EQ(fills.count, 0);
+    EXPECT_TRUE(messages->messages.empty());
+    EXPECT_FALSE(frm1()->hasUnsavedChanges());
 }
 
 TEST_F(Frm1Browse, TextLengthLabelCountsCrLfAndGroupsDigitsByTheLocale)

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,7 +129,7 @@ protected:
     QLineEdit* filter() const { return child<QLineEdit>("P2"); }
     QLineEdit* title() const { return child<QLineEdit>("P3"); }
     ui::NoteEdit* text() const { return child<ui::NoteEdit>("P4"); }
-    QListWidget* list() const { return child<QListWidget>("L1"); }
+    ui::ListBox* list() const { return child<ui::ListBox>("L1"); }
     QLineEdit* status() const { return child<QLineEdit>("Ver01"); }
     QCheckBox* readOnly() const { return child<QCheckBox>("F2"); }
     std::array<QString, 5>& current() const { return app->shell().sCurrentNote; }
@@ -145,10 +144,10 @@ protected:
     // A user's click on a row of the list.
     void clickRow(int row)
     {
-        QListWidgetItem* item = list()->item(row);
-        ASSERT_NE(item, nullptr) << row;
-        list()->scrollToItem(item);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+        const QModelIndex item = list()->model()->index(row, 0);
+        ASSERT_TRUE(item.isValid()) << row;
+        list()->scrollTo(item);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(item).center());
     }
 
     // Typing, key by key, Cyrillic included (QTest::keyClicks knows only ASCII).
@@ -174,10 +173,7 @@ protected:
 
     QStringList listTitles() const
     {
-        QStringList titles;
-        for (int i = 0; i < list()->count(); ++i)
-            titles << list()->item(i)->text();
-        return titles;
+        return list()->listModel()->texts();
     }
 
     QStringList messageTexts() const
@@ -192,9 +188,13 @@ protected:
     class FillCounter
     {
     public:
-        explicit FillCounter(QListWidget* list)
+        explicit FillCounter(ui::ListBox* list)
         {
-            QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &m_context, [this] { ++count; });
+            // A fill resets the model to its rows; the clearing before it leaves no rows.
+            QObject::connect(list->model(), &QAbstractItemModel::modelReset, &m_context, [this, list] {
+                if (list->model()->rowCount() > 0)
+                    ++count;
+            });
         }
         int count = 0;
 

@@ -172,7 +172,7 @@ TEST_F(Frm1Refill, AfterADeferredRefillTypedTextIsNotAskedAbout)
     group()->setFocus();
     QTest::keyClick(group(), Qt::Key_Down);
     QTRY_COMPARE_WITH_TIMEOUT(current()[0], QString(), 2000);
-    ASSERT_EQ(list()->count(), 2);
+    ASSERT_EQ(ui::GetListCount(list()), 2);
     typeIntoText(QStringLiteral("Новый текст"));
     clickRow(1);
     EXPECT_TRUE(messages->messages.empty());

@@ -221,13 +221,13 @@ TEST_F(MenuCommands, SelectAllByTheKindOfTheActiveControl)
     item("mnu2g")->trigger();
     EXPECT_EQ(p1->lineEdit()->selectedText(), p1->currentText());
 
-    auto* list = control<QListWidget>("L1");
-    const int row = list->currentRow();
+    auto* list = control<ui::ListBox>("L1");
+    const int row = list->currentIndex().row();
     list->setFocus();
     ui::SelectRange(p4, 0, 0);
     item("mnu2g")->trigger();
-    EXPECT_EQ(list->selectedItems().size(), 1);
-    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(list->currentIndex().row(), row);
     EXPECT_EQ(ui::GetSelLength(p4), 0);
 }
 

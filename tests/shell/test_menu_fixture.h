@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -110,24 +109,16 @@ protected:
     // Selects a list row as a click does, loading the note into the editors.
     void clickRow(int row)
     {
-        ui::SetListCurSel(control<QListWidget>("L1"), row);
+        ui::SetListCurSel(control<ui::ListBox>("L1"), row);
         frm1()->L1_Click();
     }
     int rowOfTitle(const QString& title) const
     {
-        const auto* list = control<QListWidget>("L1");
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == title)
-                return i;
-        return -1;
+        return int(control<ui::ListBox>("L1")->listModel()->texts().indexOf(title));
     }
     QStringList listTitles() const
     {
-        QStringList titles;
-        const auto* list = control<QListWidget>("L1");
-        for (int i = 0; i < list->count(); ++i)
-            titles.append(list->item(i)->text());
-        return titles;
+        return control<ui::ListBox>("L1")->listModel()->texts();
     }
 
     static const QList<ui::DialogCall>& calls() { return ui::DialogScript::calls(); }

@@ -126,7 +126,7 @@ TEST_F(TestModeWindow, EveryListQueryMakesRowZeroCountAsPicked)
     frm1()->mnu6ab_Click();
     const int first = ui::GetListCurSel(list());
     EXPECT_NE(first, 0);
-    EXPECT_EQ(title()->text(), list()->item(first)->text());
+    EXPECT_EQ(title()->text(), list()->text(first));
     EXPECT_EQ(app->shell().lRecentRandomPicks[0], float(first));
     app->store().searchNotes(false);
     EXPECT_EQ(app->shell().lRecentRandomPicks, (std::array<float, 3>{0, 0, 0}));
@@ -179,7 +179,7 @@ TEST_F(TestModeWindow, SampleNotesAreAddedWithoutCountingAndTheListIsRefilled)
     EXPECT_EQ(messages->messages[1].title, QStringLiteral("Успешно"));
     EXPECT_TRUE(messages->messages[1].text.startsWith(QStringLiteral("Успешно добавлены 5 записей.")));
     EXPECT_EQ(readNotes(dbPath()).size(), 11u);
-    EXPECT_EQ(list()->count(), 11);
+    EXPECT_EQ(ui::GetListCount(list()), 11);
     EXPECT_EQ(storeState().descriptionParts, counters);
 }
 

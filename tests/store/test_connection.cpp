@@ -222,7 +222,7 @@ TEST_P(Disconnect, ReturnsToTheDisconnectedStateAndKeepsTheTables)
     s.groupFilter = u"!Работа"_s;
     s.descriptionParts = {u"1"_s, u"2"_s, u"3"_s, u"Заголовок"_s};
     ResetResultTable(s.resultTable, s.schema);
-    s.resultTable.rows.push_back({7, u"Работа"_s, u"План"_s, u"текст"_s});
+    s.resultTable.rows.push_back({7, u"Работа"_s, u"План"_s});
     ResetGroupTable(s.groupTable, s.schema);
     s.groupTable.groups = {u"Работа"_s};
     FakeMainWindow& w = host.window;

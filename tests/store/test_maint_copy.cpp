@@ -61,6 +61,21 @@ TEST_F(CopyNotes, CopiesTheListedNotesIntoANewDatabaseWithItsCounters)
     EXPECT_EQ(withoutIds(readNotes(path(u"источник.qvl"_s))), kSourceNotes);
 }
 
+TEST_F(CopyNotes, CopiesTheFilesNotesAtCopyTimeAndSkipsThoseGoneSinceTheList)
+{
+    ASSERT_TRUE(store.createNoteDatabase(target, u"Архив"_s));
+    const QString source = path(u"источник.qvl"_s);
+    // Since the list was filled: one listed note gone, another one's text changed.
+    execSql(source, u"DELETE FROM Data1 WHERE TitleFunction='Отчёт'"_s);
+    execSql(source, u"UPDATE Data1 SET TextFunction='новый 😁' WHERE TitleFunction='План'"_s);
+    EXPECT_EQ(store.copyListedNotesToDatabase(target), 2);
+    EXPECT_EQ(withoutIds(readNotes(target)), (std::vector<FixtureNote>{
+                                                 {u"работа"_s, u"Звонки"_s, QString()},
+                                                 {u"Работа"_s, u"План"_s, u"новый 😁"_s},
+                                             }));
+    EXPECT_EQ(record(), u"2Ї0Ї0ЇАрхив"_s);
+}
+
 TEST_F(CopyNotes, AppendsToAnExistingDatabaseWhoseIdsContinueTheirOwnSequence)
 {
     createNoteDb(target, {{u"Старое"_s, u"Первая"_s, u"x"_s, 1}, {u"Старое"_s, u"Вторая"_s, u"y"_s, 10}});

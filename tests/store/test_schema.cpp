@@ -48,7 +48,7 @@ TEST(Schema, ResetOpensTablesEmptyAndResetsAFilledOneWithoutDuplicateColumns)
         EXPECT_TRUE(groups.open);
         EXPECT_EQ(groups.rowCount(), 0);
         EXPECT_EQ(groups.columns, QStringList{u"ProgramLanguage"_s});
-        result.rows.push_back({16777217, u"Работа"_s, u"План"_s, u"текст"_s});
+        result.rows.push_back({16777217, u"Работа"_s, u"План"_s});
         result.current = 0;
         groups.groups.append(u"Работа"_s);
     }
@@ -57,10 +57,10 @@ TEST(Schema, ResetOpensTablesEmptyAndResetsAFilledOneWithoutDuplicateColumns)
 TEST(Schema, IdsStayExactBeyondSinglePrecision)
 {
     for (qint64 id : {qint64(16777217), qint64(2147483647), qint64(1) << 40}) {
-        const NoteRow row{id, {}, {}, {}};
+        const NoteRow row{id, {}, {}};
         EXPECT_EQ(row.idText().toLongLong(), id);
     }
-    EXPECT_EQ((NoteRow{16777217, {}, {}, {}}.idText()), u"16777217"_s);
+    EXPECT_EQ((NoteRow{16777217, {}, {}}.idText()), u"16777217"_s);
 }
 
 TEST(Schema, RecycleBinMark)

@@ -131,7 +131,12 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     EXPECT_EQ(row.id, 1);
     EXPECT_EQ(row.group, u"Работа"_s);
     EXPECT_EQ(row.title, u"ПЛАН на год"_s);
-    EXPECT_EQ(row.text, u"цели\r\nи сроки"_s); // CR LF as stored
+    // The table holds no text; the loader reads it by id, CR LF as stored.
+    const std::optional<StoredNote> stored = store.readNote(row.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->text, u"цели\r\nи сроки"_s);
+    EXPECT_EQ(stored->title, row.title);
+    EXPECT_EQ(stored->group, row.group);
     EXPECT_TRUE(table.open);
     EXPECT_TRUE(store.state().groupTable.open);
 
@@ -183,7 +188,7 @@ TEST_F(Search, AMissingNoteTextColumnRefillsTheGroupsAndKeepsTheStaleList)
     store.connectDatabaseAt(file, true);
     host.window.listItems = {u"прежняя"_s};
     ResetResultTable(store.state().resultTable, store.state().schema);
-    store.state().resultTable.rows.push_back({1, u"Работа"_s, u"прежняя"_s, {}});
+    store.state().resultTable.rows.push_back({1, u"Работа"_s, u"прежняя"_s});
 
     store.searchNotes(false);
 
@@ -263,6 +268,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PopupCase>& info) {
         return std::to_string(info.param.notes) + (info.param.loaded ? "" : "_withoutPopup");
     });
+
+TEST_F(StoreFixture, PopupIsShownWhileTheRowsAreRead)
+{
+    std::vector<FixtureNote> notes(3000, FixtureNote(u"Группа"_s, u"Заметка"_s, u"текст"_s));
+    connect(path(u"много.qvl"_s), notes);
+    host.popup.tag = u"Подключение"_s;
+    host.window.listItems = {u"прежняя"_s};
+    int clearsAtShow = -1;
+    qsizetype captionsAtShow = -1;
+    host.popup.onShow = [&] {
+        clearsAtShow = host.window.listClears;
+        captionsAtShow = host.popup.captions.size();
+    };
+
+    store.searchNotes(false);
+
+    // Shown at the 500th row, before the list was touched; the captions follow as the scan goes on.
+    EXPECT_EQ(host.popup.shows, 1);
+    EXPECT_EQ(clearsAtShow, 0);
+    EXPECT_EQ(captionsAtShow, 0);
+    EXPECT_EQ(host.popup.captions.front(), u"Подключение [поиск: 017%]"_s);
+    EXPECT_EQ(host.window.listItems.size(), 3000);
+}
 
 TEST_F(StoreFixture, FindListRowByIdBeforeAnySearchGivesMinusOne)
 {

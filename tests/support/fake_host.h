@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -102,11 +103,17 @@ class FakeProgressPopup : public store::IProgressPopup
 {
 public:
     std::optional<QString> find() override { return tag; }
-    void showAndRepaint() override { ++shows; }
+    void showAndRepaint() override
+    {
+        ++shows;
+        if (onShow)
+            onShow();
+    }
     void setCaption(const QString& caption) override { captions.append(caption); }
 
     std::optional<QString> tag; // loaded when set
     int shows = 0;
+    std::function<void()> onShow; // runs when the pop-up is shown
     QStringList captions;
 };
 

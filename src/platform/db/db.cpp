@@ -311,6 +311,14 @@ Stmt& Stmt::bind(int index, qint64 value)
     return *this;
 }
 
+Stmt& Stmt::bindUtf8(int index, std::string_view utf8)
+{
+    // A null pointer would bind NULL; this binds text, "" included.
+    check(m_db, sqlite3_bind_text64(m_stmt, index, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_TRANSIENT,
+                                    SQLITE_UTF8));
+    return *this;
+}
+
 Stmt& Stmt::bindNull(int index)
 {
     check(m_db, sqlite3_bind_null(m_stmt, index));
@@ -368,6 +376,14 @@ QString Stmt::columnText(int column) const
         return QString();
     const int bytes = sqlite3_column_bytes16(m_stmt, column);
     return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
+}
+
+std::string_view Stmt::columnUtf8(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!p)
+        return {};
+    return std::string_view(p, std::size_t(sqlite3_column_bytes(m_stmt, column)));
 }
 
 qint64 Stmt::columnInt64(int column) const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -82,6 +83,8 @@ public:
     Stmt& bind(int index, const QString& value);
     Stmt& bind(int index, qint64 value);
     Stmt& bindNull(int index);
+    // Binds UTF-8 bytes as text, copied, without a conversion (e.g. a column read with columnUtf8).
+    Stmt& bindUtf8(int index, std::string_view utf8);
 
     // True while there is a row to read; false when the statement is done.
     bool step();
@@ -95,6 +98,9 @@ public:
     QString columnName(int column) const;
     bool columnIsNull(int column) const;
     QString columnText(int column) const;
+    // The column's stored UTF-8 bytes, without a conversion; valid until the next step, reset or
+    // read of the same column in another form.
+    std::string_view columnUtf8(int column) const;
     qint64 columnInt64(int column) const;
 
 private:

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -188,7 +187,7 @@ void Frm1::buildControls()
 
     L1c = new QLabel(QStringLiteral("Заметки:"), central);
     L1c->setObjectName(QStringLiteral("L1c"));
-    L1 = new QListWidget(central);
+    L1 = new ui::ListBox(central);
     L1->setObjectName(QStringLiteral("L1"));
     // One height for every row and whole-row scrolling keep a list of 100,000 notes cheap.
     L1->setUniformItemSizes(true);
@@ -275,7 +274,7 @@ void Frm1::buildControls()
     connect(P1, &QComboBox::activated, this, [this](int) { P1_Click(); });
     connect(P3, &QLineEdit::textChanged, this, [this] { P3_Change(); });
     connect(P4, &QPlainTextEdit::textChanged, this, [this] { P4_Change(); });
-    connect(L1, &QListWidget::itemSelectionChanged, this, [this] { L1_Click(); });
+    connect(L1, &ui::ListBox::itemSelectionChanged, this, [this] { L1_Click(); });
     connect(F2, &QCheckBox::toggled, this, [this] { F2_Click(); });
     connect(F4, &QCheckBox::toggled, this, [this](bool on) { ui::SetTopMost(this, on); });
     connect(K1, &QPushButton::clicked, this, [this] { K1_Click(); });
@@ -472,16 +471,21 @@ void Frm1::L1_Click()
     // A list left stale by a failed query has no row behind it.
     if (i < 0 || i >= table.rowCount())
         return;
+    const qint64 id = table.rows[std::size_t(i)].id;
+    // Group, title and text as the file holds them now, in one read. A note gone from the file
+    // since the list was filled counts as a row the table lacks.
+    const std::optional<store::StoredNote> stored = m_app.store().readNote(id);
+    if (!stored)
+        return;
     table.current = i;
-    const store::NoteRow row = table.rows[std::size_t(i)];
-    setGroupTextByCode(row.group);
-    P3->setText(row.title);
+    setGroupTextByCode(stored->group);
+    P3->setText(stored->title);
     m_noteShownAltered = false;
-    ui::SetLargeText(P4, row.text);
+    ui::SetLargeText(P4, stored->text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
-    note = {row.idText(), QString::number(i), row.group, P3->text(), noteText()};
+    note = {QString::number(id), QString::number(i), stored->group, P3->text(), noteText()};
     UpdateStatusLine();
 }
 
@@ -1018,10 +1022,7 @@ void Frm1::setListItems(const QStringList& titles)
 {
     // One fill without a repaint per row; no signal of the list counts as a click.
     const QSignalBlocker block(L1);
-    L1->setUpdatesEnabled(false);
-    L1->clear();
-    L1->addItems(titles);
-    L1->setUpdatesEnabled(true);
+    L1->setTexts(titles);
 }
 
 int Frm1::listSelectedRow() const

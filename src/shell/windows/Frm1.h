@@ -19,12 +19,12 @@ class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
 
 namespace qvl::ui {
+class ListBox;
 class NoteEdit;
 }
 
@@ -267,7 +267,7 @@ private:
     QCheckBox* F2 = nullptr;
     QCheckBox* F4 = nullptr;
     QLabel* L1c = nullptr;
-    QListWidget* L1 = nullptr;
+    ui::ListBox* L1 = nullptr;
     QLabel* P3c = nullptr;
     QLineEdit* P3 = nullptr;
     QLabel* P4c = nullptr;
