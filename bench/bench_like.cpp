@@ -52,14 +52,13 @@ const Data& data()
     return bench::builtOnce<Data, build>();
 }
 
-const QString kColumns = QStringLiteral("SELECT [id],[ProgramLanguage],[TitleFunction],[TextFunction] FROM [Data1] ");
+// The columns the list reads; the text is only matched.
+const QString kColumns = QStringLiteral("SELECT [id],[ProgramLanguage],[TitleFunction] FROM [Data1] ");
 const QString kJetWhere = QStringLiteral("WHERE (jet_like(?1,[TitleFunction]) OR jet_like(?1,[TextFunction])) "
                                          "AND NOT jet_like('(RECYCLER)*',[TitleFunction]) ");
 const QString kBuiltInWhere = QStringLiteral("WHERE ([TitleFunction] LIKE ?1 OR [TextFunction] LIKE ?1) "
                                              "AND NOT [TitleFunction] LIKE '(RECYCLER)%' ");
 const QString kPlainOrder = QStringLiteral("ORDER BY [ProgramLanguage], [TitleFunction], [id]");
-const QString kJetOrder =
-    QStringLiteral("ORDER BY [ProgramLanguage] COLLATE JETSORT, [TitleFunction] COLLATE JETSORT, [id]");
 
 // Opens the file read-only, runs the query and reads every row as the list fill does.
 qint64 runQuery(const QString& sql, const QString& pattern)
@@ -72,8 +71,7 @@ qint64 runQuery(const QString& sql, const QString& pattern)
         benchmark::DoNotOptimize(s.columnInt64(0));
         QString group = s.columnText(1);
         QString title = s.columnText(2);
-        QString text = s.columnText(3);
-        benchmark::DoNotOptimize(group.size() + title.size() + text.size());
+        benchmark::DoNotOptimize(group.size() + title.size());
         ++rows;
     }
     return rows;
@@ -98,9 +96,20 @@ void JetLikeSameOrder(benchmark::State& state)
     runBenchmark(state, "JetLikeSameOrder", kColumns + kJetWhere + kPlainOrder, QStringLiteral("*zebra*"));
 }
 
+// The list query the program runs (one scan, sorted in memory), through the store.
 void ListQuery(benchmark::State& state)
 {
-    runBenchmark(state, "ListQuery", kColumns + kJetWhere + kJetOrder, QStringLiteral("*zebra*"));
+    data();
+    bench::Host host;
+    host.store.connectDatabaseAt(data().path, true);
+    host.window.filter = QStringLiteral("zebra");
+    bench::timed(state, "ListQuery", [&] {
+        host.store.searchNotes(false);
+        return qint64(host.store.state().resultTable.rowCount());
+    });
+    const auto floor = bench::g_figures.find("BuiltInLike");
+    if (floor != bench::g_figures.end())
+        state.counters["x_builtin"] = bench::g_figures["ListQuery"].seconds / floor->second.seconds;
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <malloc.h>
@@ -59,11 +62,13 @@ Data& data()
 }
 
 // ---- the floor: the bare scan ------------------------------------------------------------------------
+// The same columns the list reads (id, group, title; the text is only matched), the same one scan,
+// and an in-memory sort by the same keys: what any program listing these notes has to do.
 
 struct BareRow
 {
     qint64 id;
-    QString group, title, text;
+    QString group, title;
 };
 
 QString utf8Column(sqlite3_stmt* s, int column)
@@ -84,16 +89,23 @@ qint64 bareScan(const std::string& sql, const std::string& pattern)
         sqlite3_bind_text(s, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
     std::vector<BareRow> rows;
     while (sqlite3_step(s) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s, 0), utf8Column(s, 1), utf8Column(s, 2), utf8Column(s, 3)});
+        rows.push_back({sqlite3_column_int64(s, 0), utf8Column(s, 1), utf8Column(s, 2)});
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
+    std::sort(rows.begin(), rows.end(), [](const BareRow& a, const BareRow& b) {
+        if (const int c = a.group.compare(b.group, Qt::CaseInsensitive))
+            return c < 0;
+        if (const int c = a.title.compare(b.title, Qt::CaseInsensitive))
+            return c < 0;
+        return a.id < b.id;
+    });
     benchmark::DoNotOptimize(rows.data());
     return qint64(rows.size());
 }
 
-const std::string kBareColumns = "SELECT id, ProgramLanguage, TitleFunction, TextFunction FROM Data1 "
+const std::string kBareColumns = "SELECT id, ProgramLanguage, TitleFunction FROM Data1 "
                                  "WHERE TitleFunction NOT LIKE '(RECYCLER)%' ";
-const std::string kBareOrder = "ORDER BY ProgramLanguage, TitleFunction, id";
+const std::string kBareOrder; // sorted in memory
 
 // ---- the program's list query ----------------------------------------------------------------------
 

@@ -13,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iconv.h>
 #include <map>
@@ -100,15 +103,33 @@ bool Russian(QChar c)
 }
 
 // Bare glibc iconv between two code pages, in one call, over UTF-16.
+// The whole text converted: a character the target lacks becomes "0", as the program replaces it,
+// and the conversion goes on after it (iconv alone stops at the first one).
 QByteArray BareIconv(const QByteArray& in, const char* to, const char* from)
 {
+    const bool wideIn = std::strcmp(from, "UTF-16LE") == 0;
+    const bool wideOut = std::strcmp(to, "UTF-16LE") == 0;
     iconv_t cd = iconv_open(to, from);
     QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
     char* pin = const_cast<char*>(in.constData());
     char* pout = out.data();
     size_t inLeft = size_t(in.size());
     size_t outLeft = size_t(out.size());
-    iconv(cd, &pin, &inLeft, &pout, &outLeft);
+    while (inLeft > 0) {
+        if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != size_t(-1))
+            break;
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        const size_t skip = std::min(inLeft, size_t(wideIn ? 2 : 1));
+        pin += skip;
+        inLeft -= skip;
+        *pout++ = '0';
+        --outLeft;
+        if (wideOut) {
+            *pout++ = '\0';
+            --outLeft;
+        }
+    }
     iconv_close(cd);
     out.truncate(out.size() - qsizetype(outLeft));
     return out;

@@ -109,6 +109,14 @@ db::Stmt prepareBound(db::Db& file, const BoundQuery& query)
 class ListRows
 {
 public:
+    // Room for at most this many rows (a hint: growing a vector of 100,000 rows copies them).
+    void reserve(qint64 rows)
+    {
+        const auto n = std::size_t(std::clamp<qint64>(rows, 0, 2000000));
+        m_rows.reserve(n);
+        m_keys.reserve(n);
+    }
+
     void add(qint64 id, std::string_view group, std::string_view title)
     {
         auto it = m_groupIndex.find(group);
@@ -277,11 +285,12 @@ void NoteStore::searchNotes(bool keepEditor)
             db::Stmt stmt = prepareBound(file, listable ? buildListQuery(schema, m_state.groupFilter, mask, bin)
                                                         : buildGroupQuery(schema, bin));
             if (listable) {
+                // The id range bounds the rows; the memory of rows a filter leaves out is never touched.
+                const auto [first, last] = idRange(file, schema);
+                listed.reserve(last - first + 1);
                 std::optional<FillProgress> progress;
-                if (popupBase) {
-                    const auto [first, last] = idRange(file, schema);
+                if (popupBase)
                     progress.emplace(m_popup, *popupBase, first, last);
-                }
                 while (stmt.step()) {
                     const qint64 id = stmt.columnInt64(0);
                     listed.add(id, stmt.columnUtf8(1), stmt.columnUtf8(2));
