@@ -41,31 +41,35 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
         db::Db file = db::Db::openReadWrite(target);
         if (rows.empty())
             return 0;
-        // The list holds no texts: every listed note is read by id from the connected file, all of
-        // them in one read transaction, so the copy is of one moment of that file. A note gone
-        // since the list was filled is skipped.
-        db::Db source = detail::openForReading(m_state.connectedDbPath);
+        // The list holds no texts: every listed note is read by id from the connected file, inside
+        // the target's transaction and in one statement, so the copy is of one moment of that file.
+        // A note gone since the list was filled is skipped.
+        detail::restoreAfterCrash(m_state.connectedDbPath);
+        {
+            db::Stmt attach(file, QStringLiteral("ATTACH DATABASE ?1 AS qvl_source"));
+            attach.bind(1, m_state.connectedDbPath);
+            attach.step();
+        }
+        file.exec(QStringLiteral("CREATE TEMP TABLE qvl_copy_order([position] INTEGER PRIMARY KEY, [note] INTEGER)"));
         // All or nothing: a failure anywhere leaves the target as it was.
         db::Transaction transaction(file);
-        source.exec(QStringLiteral("BEGIN"));
-        db::Stmt read(source, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
-                                             "WHERE [%5]=?1 LIMIT 1")
-                                  .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
-        db::Stmt insert(file, QStringLiteral("INSERT INTO [%1]([%2],[%3],[%4]) VALUES(?1,?2,?3)")
-                                  .arg(schema.tableName, schema.group(), schema.title(), schema.text()));
-        for (const NoteRow& row : rows) {
-            read.bind(1, row.id);
-            if (read.step()) {
-                // The stored bytes go across as they are.
-                insert.bindUtf8(1, read.columnUtf8(0)).bindUtf8(2, read.columnUtf8(1)).bindUtf8(3, read.columnUtf8(2));
-                insert.step();
-                written += file.changes();
-                insert.reset();
+        {
+            db::Stmt order(file, QStringLiteral("INSERT INTO temp.qvl_copy_order([note]) VALUES(?1)"));
+            for (const NoteRow& row : rows) {
+                order.bind(1, row.id);
+                order.step();
+                order.reset();
             }
-            read.reset();
         }
-        insert.finalize();
-        read.finalize();
+        // In list order; the first row with the id, as the other operations address a note by id.
+        db::Stmt copy(file, QStringLiteral("INSERT INTO main.[%1]([%2],[%3],[%4]) SELECT COALESCE(s.[%2],''), "
+                                           "COALESCE(s.[%3],''), COALESCE(s.[%4],'') FROM temp.qvl_copy_order AS o "
+                                           "JOIN qvl_source.[%1] AS s ON s.rowid=(SELECT rowid FROM "
+                                           "qvl_source.[%1] WHERE [%5]=o.[note] LIMIT 1) ORDER BY o.[position]")
+                                .arg(schema.tableName, schema.group(), schema.title(), schema.text(), schema.id()));
+        copy.step();
+        written = file.changes();
+        copy.finalize();
         transaction.commit();
     } catch (const db::StoreError&) {
         return -1;

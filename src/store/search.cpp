@@ -106,6 +106,20 @@ db::Stmt prepareBound(db::Db& file, const BoundQuery& query)
 
 // The list's rows as they are read, with what their sort needs: the group's rank and the title's
 // case-folded units, each computed once per row and not again in every comparison.
+// QChar::toCaseFolded, with Latin and Cyrillic capitals, the usual letters of a title, done inline.
+inline char16_t foldUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+    if (c >= 0x0410 && c <= 0x042F) // А..Я
+        return char16_t(c + 0x20);
+    if (c >= 0x0430 && c <= 0x045F) // а..я, ѐ..џ
+        return c;
+    if (c >= 0x0400 && c <= 0x040F) // Ѐ..Џ
+        return char16_t(c + 0x50);
+    return QChar(c).toCaseFolded().unicode();
+}
+
 class ListRows
 {
 public:
@@ -128,7 +142,7 @@ public:
         NoteRow row{id, m_groups[g], QString::fromUtf8(title.data(), qsizetype(title.size()))};
         const auto start = std::uint32_t(m_folded.size());
         for (const QChar c : std::as_const(row.title))
-            m_folded.push_back(c.toCaseFolded().unicode());
+            m_folded.push_back(foldUnit(c.unicode()));
         m_keys.push_back({g, start, std::uint32_t(m_folded.size()) - start, std::uint32_t(m_rows.size())});
         m_rows.push_back(std::move(row));
     }
