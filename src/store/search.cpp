@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace qvl::store {
 
@@ -104,8 +105,6 @@ db::Stmt prepareBound(db::Db& file, const BoundQuery& query)
     return stmt;
 }
 
-// The list's rows as they are read, with what their sort needs: the group's rank and the title's
-// case-folded units, each computed once per row and not again in every comparison.
 // QChar::toCaseFolded, with Latin and Cyrillic capitals, the usual letters of a title, done inline.
 inline char16_t foldUnit(char16_t c)
 {
@@ -120,6 +119,8 @@ inline char16_t foldUnit(char16_t c)
     return QChar(c).toCaseFolded().unicode();
 }
 
+// The list's rows as they are read, with what their sort needs: the group's rank and the title's
+// case-folded units, each computed once per row and not again in every comparison.
 class ListRows
 {
 public:

@@ -408,6 +408,48 @@ TEST_F(TextBoxTest, ListTopIndexSurvivesARefill)
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(900)))) << "scrolled into view";
 }
 
+// The note list's own view: the same operations over its model, its "click" silenced the same way.
+TEST_F(TextBoxTest, ListBoxModelViewKeepsTheListBoxOperations)
+{
+    auto* box = new ListBox;
+    window->layout()->addWidget(box);
+    box->setUniformItemSizes(true);
+    box->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    box->setSelectionMode(QAbstractItemView::SingleSelection);
+    QCoreApplication::processEvents();
+    QSignalSpy clicks(box, &ListBox::itemSelectionChanged);
+    EXPECT_EQ(GetListCount(box), 0);
+    EXPECT_EQ(GetListTopIndex(box), 0) << "empty list";
+    EXPECT_EQ(GetListCurSel(box), -1);
+
+    QStringList titles;
+    for (int i = 0; i < 1000; ++i)
+        titles << "заметка " + QString::number(i);
+    box->setTexts(titles);
+    EXPECT_EQ(GetListCount(box), 1000);
+    EXPECT_EQ(box->text(7), "заметка 7");
+    EXPECT_EQ(box->text(1000), QString());
+    EXPECT_EQ(SetListCurSel(box, 2.5), 2);
+    EXPECT_EQ(SetListCurSel(box, 1000), -1);
+    EXPECT_EQ(GetListCurSel(box), 2);
+    EXPECT_EQ(SetListTopIndex(box, 420), 0);
+    EXPECT_EQ(GetListTopIndex(box), 420);
+    EXPECT_EQ(SetListCurSel(box, 900), 900);
+    EXPECT_TRUE(box->viewport()->rect().contains(box->visualRect(box->model()->index(900, 0)))) << "scrolled into view";
+    EXPECT_EQ(clicks.count(), 0);
+
+    // A user's click is the one that is heard.
+    const QModelIndex row = box->model()->index(901, 0);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(row).center());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(GetListCurSel(box), 901);
+
+    // A refill is one model reset and leaves no selection behind.
+    box->setTexts({"a", "b"});
+    EXPECT_EQ(GetListCount(box), 2);
+    EXPECT_EQ(GetListCurSel(box), -1);
+}
+
 TEST_F(TextBoxTest, ClipboardTextEntersAsCrLfAndLeavesAsLf)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
