@@ -92,13 +92,29 @@ qint64 bareScan(const std::string& sql, const std::string& pattern)
         rows.push_back({sqlite3_column_int64(s, 0), utf8Column(s, 1), utf8Column(s, 2)});
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
-    std::sort(rows.begin(), rows.end(), [](const BareRow& a, const BareRow& b) {
-        if (const int c = a.group.compare(b.group, Qt::CaseInsensitive))
-            return c < 0;
-        if (const int c = a.title.compare(b.title, Qt::CaseInsensitive))
-            return c < 0;
+    // Keys folded once per row, then compared as they are.
+    struct Keyed
+    {
+        QString group, title;
+        qint64 id;
+        std::size_t row;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({rows[i].group.toCaseFolded(), rows[i].title.toCaseFolded(), rows[i].id, i});
+    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.title != b.title)
+            return a.title < b.title;
         return a.id < b.id;
     });
+    std::vector<BareRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keys)
+        sorted.push_back(std::move(rows[k.row]));
+    rows = std::move(sorted);
     benchmark::DoNotOptimize(rows.data());
     return qint64(rows.size());
 }
