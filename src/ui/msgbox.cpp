@@ -300,8 +300,12 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
         call.scripted = scripted;
         s.calls.append(call);
         if (scripted) {
-            std::optional<QString> answer = s.inputAnswers.front();
+            // Moved out as a QString: GCC 12 warns (wrongly) of an uninitialised optional copy.
+            const bool cancelled = !s.inputAnswers.front().has_value();
+            QString answer = cancelled ? QString() : std::move(*s.inputAnswers.front());
             s.inputAnswers.pop_front();
+            if (cancelled)
+                return std::nullopt;
             return answer;
         }
         return initial;

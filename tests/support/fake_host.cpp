@@ -53,8 +53,12 @@ std::optional<QString> FakeMessages::inputBox(const QString& prompt, const QStri
     inputs.push_back({prompt, title, initial, positionTwips});
     if (inputAnswers.empty())
         return initial;
-    std::optional<QString> answer = inputAnswers.front();
+    // Moved out as a QString: GCC 12 warns (wrongly) of an uninitialised optional copy.
+    const bool cancelled = !inputAnswers.front().has_value();
+    QString answer = cancelled ? QString() : std::move(*inputAnswers.front());
     inputAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
     return answer;
 }
 
