@@ -43,7 +43,7 @@ void syncPath(const QString& path, bool folder)
         throw fileError(err);
 }
 
-// A new, empty file beside the database for the compacted copy.
+// A new, empty file beside the database for the copy being written.
 QString createTemporaryBeside(const QString& path)
 {
     const QFileInfo info(path);
@@ -52,32 +52,6 @@ QString createTemporaryBeside(const QString& path)
     if (!temp.open())
         throw db::StoreError(EACCES, temp.errorString());
     return temp.fileName();
-}
-
-// Puts the compacted file in place of the database and keeps the previous one as its copy. With a
-// hard link the database path always names a complete database; where the file system has no
-// links, the previous file is renamed to the copy first.
-void replaceWithCompacted(const QString& path, const QString& compacted, const QString& copy)
-{
-    const QString link = copy + QStringLiteral(".new");
-    ::unlink(native(link).constData());
-    if (::link(native(path).constData(), native(link).constData()) == 0) {
-        if (::rename(native(link).constData(), native(copy).constData()) != 0) {
-            const int err = errno;
-            ::unlink(native(link).constData());
-            throw fileError(err);
-        }
-        if (::rename(native(compacted).constData(), native(path).constData()) != 0)
-            throw fileError(errno);
-        return;
-    }
-    if (::rename(native(path).constData(), native(copy).constData()) != 0)
-        throw fileError(errno);
-    if (::rename(native(compacted).constData(), native(path).constData()) != 0) {
-        const int err = errno;
-        ::rename(native(copy).constData(), native(path).constData());
-        throw fileError(err);
-    }
 }
 
 QString columnDefinition(const SchemaField& field)
@@ -132,24 +106,37 @@ void NoteStore::compactNoteDatabase()
         m_messages.message(QStringLiteral("База данных не найдена"), QStringLiteral(" :-("));
         return;
     }
-    QString temp; // the file this run created, until it has taken the database's place
+    QString temp; // the file this run created, until it has become the copy
     try {
         const QFileInfo info(path);
-        const qint64 oldLength = info.size();
         disconnectDatabase(true);
 
+        // The database is compacted in place under the engine's own locks, never replaced by
+        // another file: another program may commit at any moment, and a commit or a journal must
+        // always meet the file it belongs to.
+        qint64 oldLength = 0;
         temp = createTemporaryBeside(path);
         {
-            // A journal left by a crash belongs to this file: it is dealt with before anything is
-            // copied, and never ends up beside the compacted file.
+            // A journal left by a crash belongs to this file: it is dealt with by the open, before
+            // anything is copied.
             db::Db source = detail::openForReading(path);
-            source.vacuumInto(temp);
+            source.exec(QStringLiteral("BEGIN"));
+            db::Stmt hold(source, QStringLiteral("SELECT 1 FROM sqlite_master"));
+            hold.step(); // the read lock: nobody commits until the copy is complete
+            oldLength = QFileInfo(path).size();
+            source.copyFileTo(temp);
         }
         QFile::setPermissions(temp, info.permissions());
         syncPath(temp, false);
-        replaceWithCompacted(path, temp, compactCopyPath(path));
+        const QString copy = compactCopyPath(path);
+        if (::rename(native(temp).constData(), native(copy).constData()) != 0)
+            throw fileError(errno);
         temp.clear();
         syncPath(info.absolutePath(), true);
+        {
+            db::Db target = db::Db::openReadWrite(path);
+            target.exec(QStringLiteral("VACUUM"));
+        }
 
         connectDatabaseAt(path, true);
         const qint64 newLength = QFileInfo(path).size();

@@ -79,8 +79,8 @@ public:
     // Creates a new note database at path (dbPathToOpen when ""), never over an existing file, with
     // the description "0Ї0Ї0Ї" + title. Shows its own message. True once the table exists.
     bool createNoteDatabase(const QString& path, const QString& title);
-    // Compacts the connected database. The previous file stays beside it as "<path>_compact"; the
-    // database is replaced only by a complete compacted copy. Reconnects the compacted file.
+    // Compacts the connected database in place. The previous file stays beside it as
+    // "<path>_compact" (a copy taken under a read lock). Reconnects the compacted file.
     void compactNoteDatabase();
 
     // True when the file at path is a note database: it opens, has a table named exactly Data1,

@@ -1,11 +1,16 @@
 #include "store_fixture.h"
 
+#include "platform/db/db.h"
 #include "store/compaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qvl::store;
 using namespace qvl::test;
@@ -161,6 +166,135 @@ TEST_F(Compaction, ReplacesTheDatabaseAndKeepsThePreviousFileBesideIt)
     EXPECT_EQ(fileBytes(compactCopyPath(file)), second);
     EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
     EXPECT_EQ(readNotes(file), kept);
+}
+
+
+// A second program beside this one: a child process that adds notes, one per transaction and
+// one connection each, and reports every title it committed, until told to stop.
+class SecondWriter
+{
+public:
+    explicit SecondWriter(const QString& file)
+    {
+        int stop[2], report[2];
+        if (::pipe(stop) != 0 || ::pipe(report) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(stop[1]);
+            ::close(report[0]);
+            run(file, stop[0], report[1]);
+        }
+        ::close(stop[0]);
+        ::close(report[1]);
+        m_stop = stop[1];
+        m_report = report[0];
+    }
+    ~SecondWriter() { finish(); }
+
+    bool started() const { return m_pid > 0; }
+
+    // Waits until the writer has committed n more notes.
+    void waitForCommits(int n)
+    {
+        const qsizetype target = m_committed.size() + n;
+        while (m_committed.size() < target && readReport()) {
+        }
+    }
+
+    // Stops the writer; every title it committed, in order.
+    QStringList finish()
+    {
+        if (m_pid > 0) {
+            ::close(m_stop);
+            while (readReport()) {
+            }
+            ::close(m_report);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        return m_committed;
+    }
+
+private:
+    [[noreturn]] static void run(const QString& file, int stop, int report)
+    {
+        ::fcntl(stop, F_SETFL, O_NONBLOCK);
+        for (int n = 0;; ++n) {
+            char byte;
+            if (::read(stop, &byte, 1) == 0) // closed: told to stop
+                ::_exit(0);
+            const QString title = u"Вторая %1"_s.arg(n);
+            try {
+                qvl::db::Db other = qvl::db::Db::openReadWrite(file);
+                // Without waiting for the disk, so that its locks are short even on a busy machine.
+                other.exec(u"PRAGMA synchronous=OFF"_s);
+                qvl::db::Transaction transaction(other);
+                qvl::db::Stmt insert(other, u"INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                                            "VALUES('Другая программа', ?1, 'текст')"_s);
+                insert.bind(1, title).step();
+                insert.finalize();
+                transaction.commit();
+            } catch (const qvl::db::StoreError&) {
+                continue; // busy for too long: not committed, the next one tries again
+            }
+            const QByteArray line = title.toUtf8() + '\n';
+            if (::write(report, line.constData(), size_t(line.size())) != line.size())
+                ::_exit(1);
+        }
+    }
+
+    bool readReport()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(m_report, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        m_pending.append(buffer, n);
+        for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1))
+            m_committed.append(QString::fromUtf8(m_pending.left(end)));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_stop = -1;
+    int m_report = -1;
+    QByteArray m_pending;
+    QStringList m_committed;
+};
+
+// Read through the engine layer, which waits while the file is locked for a moment.
+QStringList waitingQuery(const QString& file, const QString& sql)
+{
+    qvl::db::Db db = qvl::db::Db::openReadOnly(file);
+    qvl::db::Stmt s(db, sql);
+    QStringList values;
+    while (s.step())
+        values.append(s.columnText(0));
+    return values;
+}
+
+// Every note the other program committed while the file was compacted again and again is in the
+// database afterwards, and the file is sound after each compaction.
+TEST_F(Compaction, KeepsEveryNoteASecondProgramCommitsMeanwhile)
+{
+    SecondWriter writer(file);
+    ASSERT_TRUE(writer.started());
+    for (int round = 0; round < 20; ++round) {
+        writer.waitForCommits(2); // each round starts while the writer is under way
+        store.compactNoteDatabase();
+        EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+        host.messages.messages.clear();
+        EXPECT_EQ(waitingQuery(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s}) << "round " << round;
+    }
+    const QStringList committed = writer.finish();
+
+    ASSERT_GE(committed.size(), 40);
+    EXPECT_EQ(waitingQuery(file, u"SELECT TitleFunction FROM Data1 WHERE ProgramLanguage = 'Другая программа' "
+                                 "ORDER BY id"_s),
+              committed);
+    EXPECT_EQ(waitingQuery(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(readNotes(file).size(), kept.size() + size_t(committed.size()));
 }
 
 TEST_F(Compaction, AFailureLeavesTheDatabaseAndThePreviousCopyUntouched)

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -262,6 +263,29 @@ void Db::vacuumInto(const QString& destPath)
     Stmt s(*this, QStringLiteral("VACUUM INTO ?1"));
     s.bind(1, absolutePath(destPath));
     s.step();
+}
+
+void Db::copyFileTo(const QString& destPath)
+{
+    sqlite3_file* file = nullptr;
+    check(handle(), sqlite3_file_control(handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+    if (!file || !file->pMethods)
+        throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    sqlite3_int64 size = 0;
+    check(handle(), file->pMethods->xFileSize(file, &size));
+    QFile out(absolutePath(destPath));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw StoreError(SQLITE_CANTOPEN, out.errorString());
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = int(std::min<sqlite3_int64>(chunk.size(), size - offset));
+        check(handle(), file->pMethods->xRead(file, chunk.data(), n, offset));
+        if (out.write(chunk.constData(), n) != n)
+            throw StoreError(SQLITE_IOERR, out.errorString());
+        offset += n;
+    }
+    if (!out.flush())
+        throw StoreError(SQLITE_IOERR, out.errorString());
 }
 
 // ---- Stmt -------------------------------------------------------------------------------------
