@@ -85,6 +85,23 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
     return int(written);
 }
 
+namespace {
+
+// Exact equality: letter case and every character of the text count (BINARY, also where a foreign
+// schema gives a column another collation); NULL reads as "".
+QString exactKey(const QString& column)
+{
+    return QStringLiteral("COALESCE([%1],'') COLLATE BINARY").arg(column);
+}
+
+// The column of the row being deleted (named by its table) equals that of the row [lower].
+QString sameExactly(const QString& table, const QString& column)
+{
+    return QStringLiteral("COALESCE([lower].[%2],'') = COALESCE([%1].[%2],'') COLLATE BINARY").arg(table, column);
+}
+
+} // namespace
+
 int NoteStore::removeDuplicateNotes(const QString& path)
 {
     if (path.isEmpty() || !ui::core::PathExists(path))
@@ -94,13 +111,10 @@ int NoteStore::removeDuplicateNotes(const QString& path)
     std::vector<qint64> ids;
     try {
         file.emplace(db::Db::openReadWrite(path));
-        // Exact equality: letter case and every character of the text count (BINARY, also where a
-        // foreign schema gives a column another collation); NULL reads as "".
-        const QString key = QStringLiteral("COALESCE([%1],'') COLLATE BINARY");
         db::Stmt query(*file, QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] NOT IN (SELECT MIN([%1]) FROM [%2] "
                                              "GROUP BY %3, %4, %5)")
-                                  .arg(schema.id(), schema.tableName, key.arg(schema.group()), key.arg(schema.title()),
-                                       key.arg(schema.text())));
+                                  .arg(schema.id(), schema.tableName, exactKey(schema.group()),
+                                       exactKey(schema.title()), exactKey(schema.text())));
         while (query.step())
             ids.push_back(query.columnInt64(0));
     } catch (const db::StoreError&) {
@@ -118,7 +132,13 @@ int NoteStore::removeDuplicateNotes(const QString& path)
 
     qint64 deleted = 0;
     try {
-        deleted = detail::deleteNotesById(*file, schema, ids);
+        // Still a duplicate when deleted: another program may have changed either note meanwhile.
+        // The lowest of equal notes has none below it, so one of them always stays.
+        const QString stillDuplicate =
+            QStringLiteral("EXISTS (SELECT 1 FROM [%1] AS [lower] WHERE [lower].[%2] < [%1].[%2] AND %3 AND %4 AND %5)")
+                .arg(schema.tableName, schema.id(), sameExactly(schema.tableName, schema.group()),
+                     sameExactly(schema.tableName, schema.title()), sameExactly(schema.tableName, schema.text()));
+        deleted = detail::deleteNotesById(*file, schema, ids, stillDuplicate);
     } catch (const db::StoreError&) {
         return -1;
     }

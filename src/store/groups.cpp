@@ -14,9 +14,9 @@ const QString kNotFound = QStringLiteral("Указанная группа не �
 
 // The notes of a group: equal in any letter case, matched literally (no pattern), NULL read as ""
 // as the group box shows it.
-QString groupMatch(const TSchema& schema)
+QString groupMatch(const TSchema& schema, int parameter = 1)
 {
-    return QStringLiteral("COALESCE([%1],'')=?1 COLLATE JETNOCASE").arg(schema.group());
+    return QStringLiteral("COALESCE([%1],'')=?%2 COLLATE JETNOCASE").arg(schema.group()).arg(parameter);
 }
 
 } // namespace
@@ -76,10 +76,11 @@ bool NoteStore::deleteGroup(const QString& group)
     if (answer != MsgResult::Yes)
         return false;
 
-    // Exactly the notes the question counted, all or none.
+    // The notes the question counted, all or none; but only those still in the group, since
+    // another program may have moved one meanwhile.
     qint64 deleted = 0;
     try {
-        deleted = detail::deleteNotesById(*file, schema, ids);
+        deleted = detail::deleteNotesById(*file, schema, ids, groupMatch(schema, 2), group);
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), title, MsgIcon::Exclamation);
         return false;

@@ -26,13 +26,19 @@ db::Db openForReading(const QString& path)
     return db::Db::openReadOnly(path);
 }
 
-qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids)
+qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids,
+                       const QString& stillMeets, const QString& parameter)
 {
     qint64 deleted = 0;
     db::Transaction transaction(file);
-    db::Stmt remove(file, QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id()));
+    QString sql = QStringLiteral("DELETE FROM [%1] WHERE [%2]=?1").arg(schema.tableName, schema.id());
+    if (!stillMeets.isEmpty())
+        sql += QStringLiteral(" AND (") + stillMeets + QLatin1Char(')');
+    db::Stmt remove(file, sql);
     for (const qint64 id : ids) {
         remove.bind(1, id);
+        if (!stillMeets.isEmpty() && stillMeets.contains(QLatin1String("?2")))
+            remove.bind(2, parameter);
         remove.step();
         deleted += file.changes();
         remove.reset();

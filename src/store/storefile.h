@@ -21,7 +21,11 @@ void restoreAfterCrash(const QString& path);
 db::Db openForReading(const QString& path);
 
 // Deletes the notes with these ids in one transaction, all or none; returns how many went.
-// Throws db::StoreError on failure, with nothing deleted.
-qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids);
+// Another program may have changed a note since its id was collected: with stillMeets (an SQL
+// condition on the note's row, the program's own text; ?2 is bound to parameter) a note is
+// deleted only when it still meets it at that moment. Throws db::StoreError on failure, with
+// nothing deleted.
+qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids,
+                       const QString& stillMeets = {}, const QString& parameter = {});
 
 } // namespace qvl::store::detail

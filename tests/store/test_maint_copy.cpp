@@ -245,6 +245,30 @@ TEST_F(Duplicates, DeletesOnlyExactDuplicatesAndKeepsTheLowestId)
     EXPECT_EQ(fileBytes(file), before);
 }
 
+// Another program changes notes while the question is open: what is no longer a duplicate stays,
+// even where that leaves the only copy, and only what went is counted.
+TEST_F(Duplicates, ANoteChangedWhileTheQuestionIsOpenIsKept)
+{
+    connect(file,
+            {
+                {u"Работа"_s, u"Пароль"_s, u"Секрет"_s, 1},
+                {u"Работа"_s, u"Пароль"_s, u"Секрет"_s, 2}, // edited meanwhile: no longer a duplicate
+                {u"Работа"_s, u"Пароль"_s, u"Секрет"_s, 3}, // still one of 1
+                {u"Дом"_s, u"Ключ"_s, u"Код"_s, 4},         // deleted meanwhile
+                {u"Дом"_s, u"Ключ"_s, u"Код"_s, 5},         // now the only copy
+                {u"Дом"_s, u"Ключ"_s, u"Код"_s, 6},         // still one of 5
+            },
+            NoteDbOptions::withDescription(u"0Ї0Ї0ЇДубли"_s));
+    host.messages.whileOpen = [&] {
+        execSql(file, u"UPDATE Data1 SET TextFunction = 'Секрет, новый' WHERE id = 2; DELETE FROM Data1 WHERE id = 4"_s);
+    };
+
+    EXPECT_EQ(store.removeDuplicateNotes(file), 2);
+    EXPECT_EQ(onlyMessage().text, u"Подготовлено к удалению: 4 записей (дубликатов).\r\nПодтвердите удаление.."_s);
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 5}));
+    EXPECT_EQ(record(), u"0Ї0Ї2ЇДубли"_s);
+}
+
 TEST_F(Duplicates, DecliningDeletesNothing)
 {
     connect(file, {{u"а"_s, u"б"_s, u"в"_s}, {u"а"_s, u"б"_s, u"в"_s}}, NoteDbOptions::withDescription(u"0Ї0Ї0Ї"_s));

@@ -115,6 +115,26 @@ TEST_F(Groups, DeleteAsksAboutEveryNoteOfTheGroupAndCountsThem)
     EXPECT_EQ(readProperty(file, u"Data1"_s, u"Description"_s), u"1Ї2Ї10"_s + kStamp + u"ЇГруппы"_s);
 }
 
+// A note moved to another group while the question is open stays; only what went is counted.
+TEST_F(Groups, DeleteKeepsANoteMovedToAnotherGroupWhileTheQuestionIsOpen)
+{
+    createNoteDb(file,
+                 {{u"Архив"_s, u"первая"_s, u"т"_s, 1},
+                  {u"архив"_s, u"вторая"_s, u"т"_s, 2},
+                  {u"Архив"_s, u"третья"_s, u"т"_s, 3}},
+                 NoteDbOptions::withDescription(u"0Ї0Ї0ЇГруппы"_s));
+    store.connectDatabaseAt(file, true);
+    host.messages.answers = {MsgResult::Yes};
+    host.messages.whileOpen = [&] { execSql(file, u"UPDATE Data1 SET ProgramLanguage = 'Дом' WHERE id = 2"_s); };
+
+    EXPECT_TRUE(store.deleteGroup(u"Архив"_s));
+    EXPECT_EQ(onlyMessage().text, u"Вы действительно хотите\r\nудалить 3 записи(ей)?"_s);
+    const std::vector<FixtureNote> left = readNotes(file);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().title, u"вторая"_s);
+    EXPECT_EQ(readProperty(file, u"Data1"_s, u"Description"_s), u"0Ї0Ї2"_s + kStamp + u"ЇГруппы"_s);
+}
+
 TEST_F(Groups, DeleteOfAnUnknownGroupSaysSo)
 {
     const QByteArray before = fileBytes(file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace qvl::test {
 
@@ -40,6 +41,8 @@ MsgResult FakeMessages::message(const QString& text, const QString& title, store
                                 MsgDefault def)
 {
     messages.push_back({text, title, icon, buttons, def});
+    if (whileOpen)
+        std::exchange(whileOpen, nullptr)();
     if (answers.empty())
         return defaultAnswer(buttons, def);
     const MsgResult answer = answers.front();

@@ -36,6 +36,8 @@ public:
     // would give) and an input box gives its initial text.
     std::deque<store::MsgResult> answers;
     std::deque<std::optional<QString>> inputAnswers;
+    // Runs while a message box is open, before it answers: another program at work meanwhile.
+    std::function<void()> whileOpen;
 
     std::vector<RecordedMessage> messages;
     struct RecordedInput
