@@ -1,5 +1,6 @@
 #include "platform/db/db.h"
 
+#include "platform/sys/codepage.h"
 #include "support/notedb_fixture.h"
 
 #include <QDir>
@@ -212,6 +213,52 @@ TEST_F(DbEngine, NullColumnsReadAsEmptyAndZero)
     EXPECT_EQ(s.columnInt64(2), 0);
     EXPECT_EQ(s.columnInt64(3), 16777217);
     EXPECT_EQ(s.columnInt64(4), 1); // a NULL title is no bin note
+}
+
+// Every character a text holds is stored as UTF-8 and read back as it was, and the Like function
+// sees the same characters in its literal and its wildcard shapes.
+TEST_F(DbEngine, TextsKeepEveryCharacterAndLikeShapesAgreeOnThem)
+{
+    QString everyCp1251;
+    for (int b = 0; b < 256; ++b)
+        everyCp1251.append(qvl::sys::cp1251ToChar(static_cast<unsigned char>(b)));
+    const QString texts[] = {u"\uFEFFРабота"_s, u"\uFEFF\uFEFF"_s, u"Работа\uFEFF"_s,
+                             u"😁 улыбка 𝄞 и \U0002A6D6"_s, everyCp1251};
+    // Pattern characters stand for themselves inside brackets.
+    auto literal = [](const QString& text) {
+        QString out;
+        for (const QChar c : text)
+            out += QStringView(u"*?#[").contains(c) ? u"["_s + c + u"]"_s : QString(c);
+        return out;
+    };
+
+    const QString p = notes();
+    Db db = Db::openReadWrite(p);
+    Stmt insert(db, u"INSERT INTO [Data1]([ProgramLanguage],[TitleFunction],[TextFunction]) VALUES(?1,?1,?1)"_s);
+    for (const QString& text : texts) {
+        insert.bind(1, text).step();
+        insert.reset();
+        const qint64 id = db.lastInsertRowId();
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+
+        Stmt read(db, u"SELECT [TextFunction], hex([TextFunction]) FROM [Data1] WHERE [id]=?1"_s);
+        read.bind(1, id);
+        ASSERT_TRUE(read.step());
+        EXPECT_TRUE(read.columnText(0) == text);
+        EXPECT_EQ(read.columnText(1), QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+
+        const QString lit = literal(text);
+        const QString tail = literal(text.mid(text.at(0).isHighSurrogate() ? 2 : 1));
+        const QString first = text.at(0).isHighSurrogate() ? u"??"_s : u"?"_s;
+        const QString patterns[] = {lit, lit + u"*"_s, u"*"_s + lit, u"*"_s + lit + u"*"_s, first + tail,
+                                    first + tail + u"*"_s, u"*"_s + tail};
+        for (const QString& pattern : patterns) {
+            Stmt like(db, u"SELECT jet_like(?1,[TextFunction]) FROM [Data1] WHERE [id]=?2"_s);
+            like.bind(1, pattern).bind(2, id);
+            ASSERT_TRUE(like.step());
+            EXPECT_EQ(like.columnInt64(0), 1) << pattern.toUtf8().toHex().toStdString();
+        }
+    }
 }
 
 TEST_F(DbEngine, LikeFunctionFoldsCyrillicWhereBuiltInLikeDoesNot)

@@ -122,7 +122,8 @@ TEST(JetLike, Utf8TextGivesTheSameAnswers)
 {
     const QStringList patterns{u""_s,       u"*"_s,      u"kelvin"_s, u"KELVIN*"_s, u"*mass*"_s,
                                u"*план*"_s, u"ёж*"_s,    u"*Σοφία"_s, u"*zebra*"_s, u"(RECYCLER)*"_s,
-                               u"*a?c*"_s,  u"[k-s]*"_s, u"*😀*"_s,    u"*ß*"_s,     u"*#*"_s};
+                               u"*a?c*"_s,  u"[k-s]*"_s, u"*😀*"_s,    u"*ß*"_s,     u"*#*"_s,
+                               u"?работа"_s, u"работа*"_s, u"\uFEFFработа*"_s, u"*работа"_s, u"?работ?"_s};
     const QStringList texts{u""_s,
                             u"Kelvin"_s,
                             u"\u212Aelvin"_s,          // KELVIN SIGN folds to "k"
@@ -134,7 +135,9 @@ TEST(JetLike, Utf8TextGivesTheSameAnswers)
                             u"(recycler)x"_s,
                             u"abc 😀 ÀÇ"_s,
                             u"STRAßE"_s,
-                            u"zebr"_s};
+                            u"zebr"_s,
+                            u"\uFEFFРабота"_s, // a leading byte-order mark is a character like any other
+                            u"\uFEFF\uFEFFРабота"_s};
     for (const QString& p : patterns) {
         const JetLike like(p);
         for (const QString& t : texts) {

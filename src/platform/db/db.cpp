@@ -58,7 +58,7 @@ QString absolutePath(const QString& path)
 QString textArg(sqlite3_value* v)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+    return p ? textFromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
 void freeJetLike(void* p)
@@ -322,9 +322,11 @@ Stmt::~Stmt()
 
 Stmt& Stmt::bind(int index, const QString& value)
 {
-    // A null QString would bind NULL; the store always means text.
-    const char16_t* data = value.isNull() ? u"" : reinterpret_cast<const char16_t*>(value.utf16());
-    const int rc = sqlite3_bind_text16(m_stmt, index, data, int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    // UTF-8, the file's own encoding: SQLite's UTF-16 interface would drop a leading U+FEFF. A null
+    // QString would bind NULL; the store always means text.
+    const QByteArray utf8 = value.toUtf8();
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
     check(m_db, rc);
     return *this;
 }
@@ -395,11 +397,10 @@ bool Stmt::columnIsNull(int column) const
 
 QString Stmt::columnText(int column) const
 {
-    const void* p = sqlite3_column_text16(m_stmt, column);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     if (!p)
         return QString();
-    const int bytes = sqlite3_column_bytes16(m_stmt, column);
-    return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
+    return textFromUtf8(p, sqlite3_column_bytes(m_stmt, column));
 }
 
 std::string_view Stmt::columnUtf8(int column) const

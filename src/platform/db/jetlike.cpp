@@ -168,6 +168,17 @@ int jetNoCaseCompareUtf8(const char* a, int sizeA, const char* b, int sizeB)
     return compareUtf8(a, sizeA, b, sizeB, [](char16_t c) { return fold(c); });
 }
 
+QString textFromUtf8(const char* data, qsizetype size)
+{
+    if (!data || size <= 0)
+        return QString();
+    QString text = QString::fromUtf8(data, size);
+    // fromUtf8 skips exactly one leading mark; put it back.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 std::uint32_t jetSortKey(char16_t c)
 {
     return keyOfFolded(fold(c));
@@ -454,7 +465,7 @@ bool JetLike::matchesUtf8(const char* data, qsizetype size) const
     case Shape::General:
         break;
     }
-    return matches(QString::fromUtf8(data ? data : "", data ? size : 0));
+    return matches(textFromUtf8(data, size));
 }
 
 bool JetLike::match(QStringView pattern, QStringView text)

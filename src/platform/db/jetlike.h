@@ -63,6 +63,11 @@ private:
     bool m_valid = true;
 };
 
+// Stored UTF-8 to text, every character kept: QString::fromUtf8 would drop a leading U+FEFF.
+// The one reader of stored texts and of Like patterns, so that every shape of a pattern sees the
+// same characters.
+QString textFromUtf8(const char* data, qsizetype size);
+
 // The collation order: case-folded UTF-16 units, except that "ё" ranks right after "е".
 std::uint32_t jetSortKey(char16_t c);
 // JETSORT: case-insensitive order by jetSortKey; locale-independent.
