@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace qvl::tools {
 namespace {
@@ -37,18 +38,44 @@ bool IsDigit(QChar c)
 }
 
 // A set of UTF-16 units looked up in constant time, so a long list costs no more than a short one.
+// Calls f(code point, position, length in units) for each character: a surrogate pair is one.
+template <typename F> void forEachCodePoint(QStringView text, F f)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            f(QChar::surrogateToUcs4(c, text[i + 1]), i, 2);
+            i += 2;
+        } else {
+            f(char32_t(c.unicode()), i, 1);
+            ++i;
+        }
+    }
+}
+
 class CharSet
 {
 public:
+    // A surrogate pair in the list is one character; a lone half stands for itself.
     explicit CharSet(const QString& chars) : bits_(std::make_unique<std::bitset<0x10000>>())
     {
-        for (const QChar c : chars)
-            bits_->set(c.unicode());
+        forEachCodePoint(chars, [&](char32_t c, qsizetype, qsizetype) {
+            if (c <= 0xFFFF)
+                bits_->set(c);
+            else
+                wide_.push_back(c);
+        });
+        std::sort(wide_.begin(), wide_.end());
     }
-    bool contains(QChar c) const { return bits_->test(c.unicode()); }
+    bool contains(char32_t c) const
+    {
+        return c <= 0xFFFF ? bits_->test(c) : std::binary_search(wide_.begin(), wide_.end(), c);
+    }
 
 private:
     std::unique_ptr<std::bitset<0x10000>> bits_;
+    std::vector<char32_t> wide_; // outside the Basic Multilingual Plane
 };
 
 // An output that is never longer than a known bound, written through a pointer.
@@ -122,6 +149,35 @@ template <typename Pred> QString ReplaceWhere(QString text, Pred replaced, const
         else
             out += c;
     }
+    return out;
+}
+
+// ReplaceWhere by characters: a surrogate pair is tested, kept or replaced as one.
+template <typename Pred> QString ReplaceCharsWhere(QString text, Pred replaced, const QString& replacement)
+{
+    if (text.isEmpty())
+        return text;
+    if (replacement.size() <= 1) {
+        Compactor out(text);
+        const QStringView source = out.source();
+        forEachCodePoint(source, [&](char32_t c, qsizetype at, qsizetype length) {
+            if (!replaced(c))
+                out.put(source.sliced(at, length));
+            else if (!replacement.isEmpty())
+                out.put(replacement.at(0));
+        });
+        out.finish();
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    const QStringView source(text);
+    forEachCodePoint(source, [&](char32_t c, qsizetype at, qsizetype length) {
+        if (replaced(c))
+            out += replacement;
+        else
+            out += source.sliced(at, length);
+    });
     return out;
 }
 
@@ -465,15 +521,15 @@ QString ReplaceAllOccurrences(const QString& text, const QString& find, const QS
 QString KeepOnlyChars(QString text, const QString& chars, const QString& replacement)
 {
     const CharSet set(chars);
-    return ReplaceWhere(
-        std::move(text), [&](QChar c) { return !set.contains(c); }, replacement);
+    return ReplaceCharsWhere(
+        std::move(text), [&](char32_t c) { return !set.contains(c); }, replacement);
 }
 
 QString RemoveListedChars(QString text, const QString& chars, const QString& replacement)
 {
     const CharSet set(chars);
-    return ReplaceWhere(
-        std::move(text), [&](QChar c) { return set.contains(c); }, replacement);
+    return ReplaceCharsWhere(
+        std::move(text), [&](char32_t c) { return set.contains(c); }, replacement);
 }
 
 QString FixLineBreaks(const QString& text)

@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(Ops, OperationTable, ::testing::Values(
     OpCase{13, {"абв", ""}, "абвгд", "гд"},
     OpCase{13, {"абв", "-"}, "абвгд", "---гд"},
     OpCase{13, {"\t", "    "}, "a\tb", "a    b"},
+    // A character outside the Basic Multilingual Plane is one character, in the text and in the list.
+    OpCase{12, {"ab", "*"}, "a😁b", "a*b"},
+    OpCase{12, {"a😁", ""}, "a😁b😀", "a😁"},
+    OpCase{12, {"a😁", "--"}, "😀a😁", "--a😁"},
+    OpCase{13, {"😁", ""}, "a😁b😀", "ab😀"},
+    OpCase{13, {"😁", "."}, "😁x😀", ".x😀"},
+    OpCase{13, {"x", "😀"}, "axb", "a😀b"},
 
     OpCase{14, {}, "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd"},
     OpCase{14, {}, "a\n\rb", "a\r\n\r\nb"},
