@@ -59,25 +59,54 @@ bool WriteIniValue(const QString& file, const QString& section, const QString& k
 
 bool SettingsWriter::write(const QString& key, const QString& value)
 {
-    const bool ok = WriteIniValue(m_file, kSettingsSection, key, value);
-    if (!ok)
-        ++m_failures;
-    return ok;
+    const sys::ProfileWrite result = m_file.isEmpty() || key.isEmpty()
+                                         ? sys::ProfileWrite::BadName
+                                         : sys::TryWriteProfileString(m_file, kSettingsSection, key, value);
+    if (result == sys::ProfileWrite::Written)
+        return true;
+    m_failures.push_back({key, result});
+    return false;
 }
 
 bool SettingsWriter::report()
 {
-    if (m_failures == 0)
+    if (m_failures.empty())
         return false;
-    m_messages.message(FailedSettingsWriteText(m_file), kFailedSettingsWriteTitle, store::MsgIcon::Exclamation);
+    m_messages.message(FailedSettingsWriteText(m_file, m_failures), kFailedSettingsWriteTitle,
+                       store::MsgIcon::Exclamation);
     return true;
 }
 
-QString FailedSettingsWriteText(const QString& iniFilePath)
+QString FailedSettingsWriteText(const QString& iniFilePath, const std::vector<SettingsWriter::Failure>& failures)
 {
-    return QStringLiteral("Не удалось записать настройки в файл\r\n") + iniFilePath +
-           QStringLiteral("\r\n\r\nФайл недоступен для записи, либо значение содержит перевод строки или "
-                          "символы, которых нет в кодировке Windows-1251.");
+    QStringList causes;
+    for (const SettingsWriter::Failure& f : failures) {
+        QString cause;
+        switch (f.cause) {
+        case sys::ProfileWrite::Written:
+            continue;
+        case sys::ProfileWrite::NotWritable:
+            cause = QStringLiteral("Файл недоступен для записи.");
+            break;
+        case sys::ProfileWrite::Unreadable:
+            cause = QStringLiteral("Файл не удалось прочитать, поэтому он не перезаписан.");
+            break;
+        case sys::ProfileWrite::LineBreakInValue:
+            cause = QStringLiteral("Значение настройки ") + f.key + QStringLiteral(" содержит перевод строки.");
+            break;
+        case sys::ProfileWrite::NotInCodePage:
+            cause = QStringLiteral("Значение настройки ") + f.key +
+                    QStringLiteral(" содержит символы, которых нет в кодировке Windows-1251.");
+            break;
+        case sys::ProfileWrite::BadName:
+            cause = QStringLiteral("Имя настройки ") + f.key + QStringLiteral(" не может быть записано в файл.");
+            break;
+        }
+        if (!causes.contains(cause))
+            causes.append(cause);
+    }
+    return QStringLiteral("Не удалось записать настройки в файл\r\n") + iniFilePath + QStringLiteral("\r\n\r\n") +
+           causes.join(QStringLiteral("\r\n"));
 }
 
 std::optional<bool> SettingTruthValue(const QString& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sys/profile.h"
 #include "shell/settingstable.h"
 #include "shell/shellstate.h"
 #include "store/ports.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The settings: the table and the settings file (section "Settings"), the restore pass at start-up
 // and the save pass at shutdown. Window effects go through ISettingsMainWindow, so the passes run
@@ -101,25 +103,32 @@ QString ReadIniValue(const QString& file, const QString& section, const QString&
 // a character Windows-1251 cannot hold (it would not read back the same).
 bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
 
-// Writes into sIniFilePath, section "Settings", counting the writes that failed, and warns once
-// about them (report()).
+// Writes into sIniFilePath, section "Settings", keeping what each failed write came to, and warns
+// once about them (report()).
 class SettingsWriter
 {
 public:
     SettingsWriter(const QString& file, store::IMessages& messages) : m_file(file), m_messages(messages) {}
     bool write(const QString& key, const QString& value);
-    int failures() const { return m_failures; }
-    // One warning naming the file when any write failed; true when one was shown.
+    int failures() const { return int(m_failures.size()); }
+    // One warning naming the file and each cause when any write failed; true when one was shown.
     bool report();
+
+    struct Failure
+    {
+        QString key;
+        sys::ProfileWrite cause;
+    };
 
 private:
     QString m_file;
     store::IMessages& m_messages;
-    int m_failures = 0;
+    std::vector<Failure> m_failures;
 };
 
-// The warning shown once for the failed writes of a pass.
-QString FailedSettingsWriteText(const QString& iniFilePath);
+// The warning shown once for the failed writes of a pass: the file, then each cause in Russian
+// (a cause of the file once, a value's cause with the setting's name).
+QString FailedSettingsWriteText(const QString& iniFilePath, const std::vector<SettingsWriter::Failure>& failures);
 inline const QString kFailedSettingsWriteTitle = QStringLiteral("Настройки не сохранены");
 
 // A switch read as a truth value: "True"/"False" in any letter case, or a number (non-zero is on).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -192,28 +193,61 @@ TEST_F(Profile, RefusedWritesLeaveTheFileAlone)
     {
         const char* what;
         QString section, key, value;
+        ProfileWrite cause;
     } cases[] = {
-        {"empty section", "", "K", "v"},
-        {"blank key", "Settings", "  ", "v"},
-        {"CR LF in value (would inject a key)", "Settings", "K", "x\r\nSaveAndRestoreTheSettings=True"},
-        {"LF in value", "Settings", "K", "a\nb"},
-        {"CR in value", "Settings", "K", "a\rb"},
-        {"outside Windows-1251", "Settings", "K", "DIR/jürgen/n.qvl"},
-        {"'=' in key", "Settings", "K=1", "v"},
-        {"key read as a header", "Settings", "[K]", "v"},
-        {"']' in section", "Sett]ings", "K", "v"},
-        {"line break in section", "Set\ntings", "K", "v"},
+        {"empty section", "", "K", "v", ProfileWrite::BadName},
+        {"blank key", "Settings", "  ", "v", ProfileWrite::BadName},
+        {"CR LF in value (would inject a key)", "Settings", "K", "x\r\nSaveAndRestoreTheSettings=True",
+         ProfileWrite::LineBreakInValue},
+        {"LF in value", "Settings", "K", "a\nb", ProfileWrite::LineBreakInValue},
+        {"CR in value", "Settings", "K", "a\rb", ProfileWrite::LineBreakInValue},
+        {"outside Windows-1251", "Settings", "K", "DIR/jürgen/n.qvl", ProfileWrite::NotInCodePage},
+        {"'=' in key", "Settings", "K=1", "v", ProfileWrite::BadName},
+        {"key read as a header", "Settings", "[K]", "v", ProfileWrite::BadName},
+        {"']' in section", "Sett]ings", "K", "v", ProfileWrite::BadName},
+        {"line break in section", "Set\ntings", "K", "v", ProfileWrite::BadName},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_FALSE(WriteProfileString(path(), c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(TryWriteProfileString(path(), c.section, c.key, c.value), c.cause) << c.what;
+    }
     EXPECT_FALSE(WriteProfileString("", "Settings", "K", "v"));
     EXPECT_EQ(bytes(), kWindowsFile);
 }
 
 TEST_F(Profile, MissingFolderIsNotCreated)
 {
-    EXPECT_FALSE(WriteProfileString(path("sub/q.ini"), "Settings", "K", "v"));
+    EXPECT_EQ(TryWriteProfileString(path("sub/q.ini"), "Settings", "K", "v"), ProfileWrite::NotWritable);
     EXPECT_FALSE(QDir(path("sub")).exists());
+}
+
+// An editor on Windows may save the file with a UTF-8 byte-order mark in front of its first section.
+TEST_F(Profile, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenRewriting)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray file = mark + "[Settings]\r\nDefaultKey=\xCA\xEB\xFE\xF7\r\nA=1\r\n"; // "Ключ"
+    put(file);
+    EXPECT_EQ(ReadProfileString(path(), "Settings", "DefaultKey", "Вход3"), QStringLiteral("Ключ"));
+
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "B", "2"));
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "A", "3"));
+    EXPECT_EQ(bytes(), mark + "[Settings]\r\nDefaultKey=\xCA\xEB\xFE\xF7\r\nA=3\r\nB=2\r\n");
+    ASSERT_TRUE(DeleteProfileKey(path(), "Settings", "B"));
+    EXPECT_EQ(bytes(), mark + "[Settings]\r\nDefaultKey=\xCA\xEB\xFE\xF7\r\nA=3\r\n");
+
+    // Only a leading mark is one; and a file without it gets none.
+    put("[Settings]\r\nA=1\r\n");
+    ASSERT_TRUE(WriteProfileString(path(), "Settings", "A", "2"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nA=2\r\n"));
+}
+
+// Something that exists but cannot be read as a file (here a folder) is never written over.
+TEST_F(Profile, WhatCannotBeReadIsNotWrittenOver)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("q.ini")));
+    EXPECT_EQ(TryWriteProfileString(path(), "Settings", "K", "v"), ProfileWrite::Unreadable);
+    EXPECT_FALSE(DeleteProfileKey(path(), "Settings", "K"));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
 TEST_F(Profile, DeleteRemovesOnlyThatKeyLine)
@@ -246,7 +280,7 @@ TEST_F(Profile, UnreadableFileIsNeverReplaced)
         GTEST_SKIP() << "root reads every file";
     put(kWindowsFile);
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::WriteOwner));
-    EXPECT_FALSE(WriteProfileString(path(), "Settings", "K", "v"));
+    EXPECT_EQ(TryWriteProfileString(path(), "Settings", "K", "v"), ProfileWrite::Unreadable);
     EXPECT_FALSE(DeleteProfileKey(path(), "Settings", "RestoreTheWindowSize"));
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(bytes(), kWindowsFile);

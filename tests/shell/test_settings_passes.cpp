@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace qvl;
 using shell::kFalse;
 using shell::kTrue;
@@ -382,15 +384,22 @@ TEST(SettingsSave, FailedWritesAreReportedOnceNamingTheFile)
     run.save();
     ASSERT_EQ(run.messages.messages.size(), 1u);
     EXPECT_EQ(run.messages.messages[0].title, shell::kFailedSettingsWriteTitle);
-    EXPECT_EQ(run.messages.messages[0].text, shell::FailedSettingsWriteText(run.shell.sIniFilePath));
-    EXPECT_TRUE(run.messages.messages[0].text.contains(run.shell.sIniFilePath));
+    EXPECT_EQ(run.messages.messages[0].text, QStringLiteral("Не удалось записать настройки в файл\r\n") +
+                                                 run.shell.sIniFilePath +
+                                                 QStringLiteral("\r\n\r\nФайл недоступен для записи."));
     EXPECT_EQ(run.messages.messages[0].icon, store::MsgIcon::Exclamation);
     EXPECT_FALSE(QFileInfo::exists(run.shell.sIniFilePath));
 }
 
 TEST(SettingsSave, ValueThatCannotBeStoredIsRefusedAndNeverInjectsAKey)
 {
-    for (const QString& command : {QStringLiteral("x\r\nSaveAndRestoreTheSettings=False"), QStringLiteral("mnu✓")}) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("x\r\nSaveAndRestoreTheSettings=False"),
+         QStringLiteral("Значение настройки SaveAndRestoreRemappingButtonValue содержит перевод строки.")},
+        {QStringLiteral("mnu✓"), QStringLiteral("Значение настройки SaveAndRestoreRemappingButtonValue содержит "
+                                               "символы, которых нет в кодировке Windows-1251.")},
+    };
+    for (const auto& [command, cause] : cases) {
         test::SettingsRun run;
         const QString before =
             ini(QStringLiteral("SaveAndRestoreTheSettings=True\r\nSaveAndRestoreRemappingButton=True\r\n"
@@ -400,8 +409,45 @@ TEST(SettingsSave, ValueThatCannotBeStoredIsRefusedAndNeverInjectsAKey)
         run.table.value[row::MyCommandValue] = command;
         run.save();
         EXPECT_EQ(run.iniText(), before + QStringLiteral("SaveAndRestoreEnhancedFeatures=False\r\n"));
-        EXPECT_EQ(run.messages.messages.size(), 1u);
+        ASSERT_EQ(run.messages.messages.size(), 1u);
+        EXPECT_EQ(run.messages.messages[0].text, QStringLiteral("Не удалось записать настройки в файл\r\n") +
+                                                     run.iniPath() + QStringLiteral("\r\n\r\n") + cause);
     }
+}
+
+// A settings file that exists but cannot be read is not written over, and the warning says so once.
+TEST(SettingsSave, AnUnreadableFileIsLeftAloneAndNamedAsTheCause)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    test::SettingsRun run;
+    const QString before = ini(QStringLiteral("SaveAndRestoreTheSettings=True\r\nRestoreTheWindowSize=True\r\n"));
+    run.putIni(before);
+    run.restore();
+    ASSERT_TRUE(QFile::setPermissions(run.iniPath(), QFile::WriteOwner));
+    run.save();
+    ASSERT_TRUE(QFile::setPermissions(run.iniPath(), QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(run.iniText(), before);
+    ASSERT_EQ(run.messages.messages.size(), 1u);
+    EXPECT_EQ(run.messages.messages[0].text,
+              QStringLiteral("Не удалось записать настройки в файл\r\n") + run.iniPath() +
+                  QStringLiteral("\r\n\r\nФайл не удалось прочитать, поэтому он не перезаписан."));
+}
+
+// A file saved with a UTF-8 byte-order mark: its first section is read, and a save rewrites that
+// section behind the mark instead of adding a second one.
+TEST(SettingsSave, AFileWithAByteOrderMarkKeepsItsFirstSection)
+{
+    test::SettingsRun run;
+    run.putBytes(QByteArray("\xEF\xBB\xBF") +
+                 sys::toCp1251(ini(QStringLiteral("SaveAndRestoreTheSettings=True\r\nRestoreTheWindowSize=True\r\n"))));
+    run.restore();
+    EXPECT_EQ(run.value(row::Master), shell::kTrue);
+    EXPECT_EQ(run.value(row::WindowSize), shell::kTrue);
+    run.save();
+    EXPECT_TRUE(run.messages.messages.empty());
+    EXPECT_TRUE(run.iniBytes().startsWith("\xEF\xBB\xBF[Settings]\r\nSaveAndRestoreTheSettings=True\r\n"));
+    EXPECT_EQ(run.iniText().count(QStringLiteral("[Settings]")), 1);
 }
 
 TEST(SettingsSave, LongValuesSurviveManyRuns)

@@ -116,18 +116,30 @@ Location locate(const std::vector<Line>& lines, QStringView section, QStringView
 
 enum class Content { Missing, Unreadable, Read };
 
-Content readFile(const QString& file, QString& content)
+// A file that starts with a UTF-8 byte-order mark (written by an editor) keeps it: the mark is
+// not part of the first line, and a rewrite puts it back.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+Content readFile(const QString& file, QString& content, bool* byteOrderMark = nullptr)
 {
     QFile f(file);
     if (!f.exists())
         return Content::Missing;
     if (!f.open(QIODevice::ReadOnly))
         return Content::Unreadable;
-    content = fromCp1251(f.readAll());
-    return f.error() == QFile::NoError ? Content::Read : Content::Unreadable;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFile::NoError)
+        return Content::Unreadable;
+    const bool mark = bytes.startsWith(kByteOrderMark);
+    if (mark)
+        bytes.remove(0, kByteOrderMark.size());
+    if (byteOrderMark)
+        *byteOrderMark = mark;
+    content = fromCp1251(bytes);
+    return Content::Read;
 }
 
-bool writeFile(const QString& file, const std::vector<Line>& lines)
+bool writeFile(const QString& file, const std::vector<Line>& lines, bool byteOrderMark)
 {
     QString content;
     for (const Line& line : lines)
@@ -137,7 +149,7 @@ bool writeFile(const QString& file, const std::vector<Line>& lines)
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = toCp1251(content);
+    const QByteArray bytes = (byteOrderMark ? kByteOrderMark : QByteArray()) + toCp1251(content);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
@@ -145,15 +157,25 @@ bool writeFile(const QString& file, const std::vector<Line>& lines)
     return out.commit();
 }
 
-bool encodable(QStringView text)
+bool hasLineBreak(QStringView text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+bool inCodePage(QStringView text)
 {
     for (const QChar c : text) {
         bool ok = false;
         charToCp1251(c, &ok);
-        if (!ok || c == u'\r' || c == u'\n')
+        if (!ok)
             return false;
     }
     return true;
+}
+
+bool encodable(QStringView text)
+{
+    return !hasLineBreak(text) && inCodePage(text);
 }
 
 // The text to store so that reading it back (trim, then one pair of quotes off) gives value.
@@ -191,17 +213,23 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
     return value.toString();
 }
 
-bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
+ProfileWrite TryWriteProfileString(const QString& file, const QString& section, const QString& key,
+                                   const QString& value)
 {
     const QString sec = trimBlanksAndTabs(section).toString();
     const QString k = trimBlanksAndTabs(key).toString();
-    if (file.isEmpty() || sec.isEmpty() || k.isEmpty() || !encodable(sec) || !encodable(k) || !encodable(value) ||
-        k.contains(u'=') || k.startsWith(u'[') || sec.contains(u']'))
-        return false;
+    if (file.isEmpty() || sec.isEmpty() || k.isEmpty() || !encodable(sec) || !encodable(k) || k.contains(u'=') ||
+        k.startsWith(u'[') || sec.contains(u']'))
+        return ProfileWrite::BadName;
+    if (hasLineBreak(value))
+        return ProfileWrite::LineBreakInValue;
+    if (!inCodePage(value))
+        return ProfileWrite::NotInCodePage;
 
     QString content;
-    if (readFile(file, content) == Content::Unreadable)
-        return false; // never replace a file we could not read
+    bool byteOrderMark = false;
+    if (readFile(file, content, &byteOrderMark) == Content::Unreadable)
+        return ProfileWrite::Unreadable; // never replace a file we could not read
     std::vector<Line> lines = splitLines(content);
     const Location loc = locate(lines, sec, k);
     const QString stored = storedForm(value);
@@ -219,7 +247,12 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
         added.push_back({k + u'=' + stored, kCrLf});
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     }
-    return writeFile(file, lines);
+    return writeFile(file, lines, byteOrderMark) ? ProfileWrite::Written : ProfileWrite::NotWritable;
+}
+
+bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    return TryWriteProfileString(file, section, key, value) == ProfileWrite::Written;
 }
 
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key)
@@ -229,7 +262,8 @@ bool DeleteProfileKey(const QString& file, const QString& section, const QString
     if (file.isEmpty() || sec.isEmpty() || k.isEmpty())
         return false;
     QString content;
-    switch (readFile(file, content)) {
+    bool byteOrderMark = false;
+    switch (readFile(file, content, &byteOrderMark)) {
     case Content::Missing:
         return true;
     case Content::Unreadable:
@@ -242,7 +276,7 @@ bool DeleteProfileKey(const QString& file, const QString& section, const QString
     if (!loc.keyLine)
         return true;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*loc.keyLine));
-    return writeFile(file, lines);
+    return writeFile(file, lines, byteOrderMark);
 }
 
 } // namespace qvl::sys

@@ -4,7 +4,8 @@
 
 // Settings-file (INI) access with the semantics of the Windows private-profile functions, which
 // QSettings does not have: names compared without regard to letter case, the file's own order,
-// comments and line ends kept, values as Windows-1251 bytes, ";", "," and "\" literal.
+// comments and line ends kept, values as Windows-1251 bytes, ";", "," and "\" literal. A leading
+// UTF-8 byte-order mark is skipped when reading and kept when the file is rewritten.
 namespace qvl::sys {
 
 // The value of key in section of file, trimmed of blanks and tabs, with one pair of enclosing
@@ -22,6 +23,19 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 // A value that reading would change (blanks or tabs at an end, enclosing quotes) is written
 // inside double quotes, so that it reads back exactly as given.
 bool WriteProfileString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// What a write came to: written, or why nothing was.
+enum class ProfileWrite {
+    Written,
+    BadName,          // an empty, unencodable or malformed file, section or key name
+    LineBreakInValue, // the value holds CR or LF
+    NotInCodePage,    // the value holds a character Windows-1251 cannot hold
+    Unreadable,       // the file exists but could not be read, so it is not written over
+    NotWritable,      // the file could not be written
+};
+// WriteProfileString, saying why it wrote nothing.
+ProfileWrite TryWriteProfileString(const QString& file, const QString& section, const QString& key,
+                                   const QString& value);
 
 // Removes the first matching key line of section (a null value in the Windows call). True when the
 // key is gone afterwards; a missing file is not created.
