@@ -238,6 +238,38 @@ TEST_F(Frm1Browse, FailedSaveInTheLoaderKeepsTheEditsAndTheLoadedNote)
     EXPECT_TRUE(frm1()->hasUnsavedChanges());
 }
 
+// A failed save by the save button keeps the edits and the loaded note, and neither refills the
+// list nor reloads the note (whose loader would only ask the save question again).
+TEST_F(Frm1Browse, FailedSaveKeepsTheEditsAndNeitherRefillsTheListNorAsksAgain)
+{
+    start();
+    clickRow(2);
+    typeIntoText(QStringLiteral(" в пятницу"));
+    const QString edited = ui::GetText(text());
+    const QStringList shown = listTitles();
+    // Another program adds a note: a refill would show it.
+    execSql(dbPath(), QStringLiteral("INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                                     "VALUES('Дом', 'Новая', 'текст')"));
+    {
+        ExclusiveLock lock(dbPath());
+        QTest::mouseClick(child("K2"), Qt::LeftButton);
+    }
+    ASSERT_EQ(messages->messages.size(), 1u); // the store's failure, and no save question after it
+    EXPECT_EQ(messages->messages[0].title, QStringLiteral("Сохранение остановлено по ошибке:"));
+    EXPECT_EQ(listTitles(), shown);
+    EXPECT_EQ(ui::GetListCurSel(list()), 2);
+    EXPECT_EQ(current()[1], QStringLiteral("2"));
+    EXPECT_EQ(ui::GetText(text()), edited);
+    EXPECT_TRUE(frm1()->hasUnsavedChanges());
+
+    // Unlocked, the next try saves the kept edits.
+    messages->messages.clear();
+    QTest::mouseClick(child("K2"), Qt::LeftButton);
+    EXPECT_TRUE(messages->messages.empty());
+    EXPECT_FALSE(frm1()->hasUnsavedChanges());
+    EXPECT_TRUE(listTitles().contains(QStringLiteral("Новая")));
+}
+
 TEST_F(Frm1Browse, ClosingAsksYesSavesNoDropsAndAFailedSaveAsksWhetherToClose)
 {
     start();
