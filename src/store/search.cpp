@@ -36,7 +36,7 @@ public:
     {
         if (m_spellings.find(bytes) != m_spellings.end())
             return;
-        const QString group = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        const QString group = db::textFromUtf8(bytes.data(), qsizetype(bytes.size()));
         QString key = group;
         for (QChar& c : key)
             c = c.toCaseFolded(); // as the JETNOCASE collation compares
@@ -137,10 +137,10 @@ public:
         auto it = m_groupIndex.find(group);
         if (it == m_groupIndex.end()) {
             it = m_groupIndex.emplace(std::string(group), std::uint32_t(m_groups.size())).first;
-            m_groups.append(QString::fromUtf8(group.data(), qsizetype(group.size())));
+            m_groups.append(db::textFromUtf8(group.data(), qsizetype(group.size())));
         }
         const std::uint32_t g = it->second;
-        NoteRow row{id, m_groups[g], QString::fromUtf8(title.data(), qsizetype(title.size()))};
+        NoteRow row{id, m_groups[g], db::textFromUtf8(title.data(), qsizetype(title.size()))};
         const auto start = std::uint32_t(m_folded.size());
         for (const QChar c : std::as_const(row.title))
             m_folded.push_back(foldUnit(c.unicode()));

@@ -180,6 +180,18 @@ TEST_F(Search, NullFieldsOfAForeignFileReadAsEmpty)
     EXPECT_EQ(store.findListRowById(21), -1);
 }
 
+TEST_F(Search, ALeadingByteOrderMarkStaysInTheGroupAndTheTitle)
+{
+    execSql(store.state().connectedDbPath,
+            u"INSERT INTO Data1(id, ProgramLanguage, TitleFunction, TextFunction) "
+            "VALUES(30, '\uFEFFДача', '\uFEFFСписок', 'текст')"_s);
+    search(QString(), u"*Список"_s, false);
+    ASSERT_EQ(listedIds(), std::vector<qint64>{30});
+    EXPECT_EQ(store.state().resultTable.rows[0].group, u"\uFEFFДача"_s);
+    EXPECT_EQ(store.state().resultTable.rows[0].title, u"\uFEFFСписок"_s);
+    EXPECT_TRUE(host.window.groupItems.contains(u"\uFEFFДача"_s));
+}
+
 TEST_F(Search, AMissingNoteTextColumnRefillsTheGroupsAndKeepsTheStaleList)
 {
     const QString file = path(u"без текста.qvl"_s);
