@@ -53,13 +53,8 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&context] {
             char byte = 0;
             [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
-            // A run asking for texts is stopped first; the program closes once it has ended.
-            qvl::ui::RequestQuit([&context] {
-                if (auto* frm1 = context.mainWindow())
-                    frm1->mnu1f_Click();
-                else
-                    QCoreApplication::quit();
-            });
+            // A run asking for texts is stopped first; the session ends once it has ended.
+            qvl::ui::RequestQuit([&context] { context.endSession(); });
         });
         struct sigaction action = {};
         action.sa_handler = onTerminate;

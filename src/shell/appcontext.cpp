@@ -15,6 +15,7 @@
 #include "ui/filedialog.h"
 #include "ui/form.h"
 #include "ui/formregistry.h"
+#include "ui/modal.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 #include "ui/viewers.h"
@@ -117,6 +118,15 @@ public:
     {
         if (target)
             target->resetRecentRandomPicks();
+    }
+    std::optional<QPoint> positionTwips() const override
+    {
+        return target ? target->positionTwips() : std::nullopt;
+    }
+    void setCaption(const QString& caption) override
+    {
+        if (target)
+            target->setCaption(caption);
     }
 };
 
@@ -250,6 +260,9 @@ void AppContext::StartApplication()
 
     QPointer<ui::Frm0_PopUp> popup = new ui::Frm0_PopUp;
     popup->load();
+    // The list fill builds the pop-up's captions on its Tag.
+    popup->setTag(QStringLiteral("Подключение"));
+    popup->textBox()->setPlainText(ui::ToLf(ui::PopUpConnectingText()));
 
     ui::ClipMainWindowToWorkArea(true);
     m_store->disconnectDatabase(false);
@@ -267,6 +280,11 @@ void AppContext::StartApplication()
     ui::UnloadAndReleaseForm(popup);
 
     m_shell.bStartupDone = true;
+    if (m_sessionEnding) {
+        // The session ended during start-up: the boxes open then have been closed; end now.
+        closeForSessionEnd();
+        return;
+    }
     m_frm1->show();
 
     if (!m_store->state().isConnected && !m_shell.bSettingsFound) {
@@ -277,6 +295,26 @@ void AppContext::StartApplication()
                 frm1->mnu1a_Click();
         });
     }
+}
+
+void AppContext::endSession()
+{
+    m_sessionEnding = true;
+    ui::CloseOpenModals();
+    // Start-up ends first; it closes the program at its end.
+    if (!m_shell.bStartupDone && m_frm1)
+        return;
+    ui::WhenNoModalLoop(this, [this] { closeForSessionEnd(); });
+}
+
+void AppContext::closeForSessionEnd()
+{
+    if (!m_frm1) {
+        emit finished();
+        return;
+    }
+    if (!m_frm1->isUnloading())
+        ui::UnloadForm(m_frm1);
 }
 
 void AppContext::shutdown()

@@ -41,6 +41,11 @@ public:
 
     // The start-up sequence; shows the main window at its end.
     void StartApplication();
+    // The desktop ends the session (SIGTERM): the open dialogs are closed as by their close box, and
+    // once their loops have returned the main window closes the way the user would close it (the
+    // close question included), never through the command recorder.
+    void endSession();
+    bool isSessionEnding() const { return m_sessionEnding; }
     // Called by the main window's close handler once it has decided to close.
     void shutdown();
     // Writes the settings, then closes every loaded window from the last to the first.
@@ -80,7 +85,10 @@ private:
     std::unique_ptr<MainWindowProxy> m_mainProxy;
     std::unique_ptr<store::NoteStore> m_store;
     QPointer<Frm1> m_frm1;
+    void closeForSessionEnd();
+
     bool m_shuttingDown = false;
+    bool m_sessionEnding = false;
 };
 
 } // namespace qvl::shell

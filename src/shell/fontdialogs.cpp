@@ -1,6 +1,7 @@
 #include "shell/fontdialogs.h"
 
 #include "shell/fontsettings.h"
+#include "ui/modal.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -194,10 +196,14 @@ std::optional<FontChoice> RunFontDialog(const FontChoice& initial, QWidget* pare
 {
     if (const auto& hook = fontHook())
         return hook(initial);
-    FontDialog dialog(initial, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.choice();
+    // On the heap: the owner may end while the dialog is open, and would delete it from under us.
+    QPointer<FontDialog> dialog = new FontDialog(initial, parent);
+    const bool accepted = ui::ExecModal(dialog) == QDialog::Accepted;
+    std::optional<FontChoice> choice;
+    if (dialog && accepted)
+        choice = dialog->choice();
+    delete dialog.data();
+    return choice;
 }
 
 void SetFontDialogHook(std::function<std::optional<FontChoice>(const FontChoice&)> hook)
@@ -355,18 +361,23 @@ std::int32_t ChooseColorDialog(QWidget* owner, std::int32_t initialColour, int f
         const QPalette palette = owner ? QApplication::palette(owner) : QApplication::palette();
         start = ResolveToolkitColor(initialColour, palette).value_or(QColor(Qt::black));
     }
-    ColorDialog dialog(start, customColours(), owner ? owner->window() : QApplication::activeWindow());
+    // On the heap, as the font dialog.
+    QPointer<ColorDialog> dialog =
+        new ColorDialog(start, customColours(), owner ? owner->window() : QApplication::activeWindow());
 
     std::optional<QColor> answer;
     if (const auto& hook = colourHook())
-        answer = hook(dialog);
-    else if (dialog.exec() == QDialog::Accepted)
-        answer = dialog.currentColor();
+        answer = hook(*dialog);
+    else if (ui::ExecModal(dialog) == QDialog::Accepted && dialog)
+        answer = dialog->currentColor();
 
     // Colours added before Cancel are not kept.
-    if (!answer || !answer->isValid())
+    if (!dialog || !answer || !answer->isValid()) {
+        delete dialog.data();
         return -1;
-    customColours() = dialog.customColours();
+    }
+    customColours() = dialog->customColours();
+    delete dialog.data();
     return ToolkitColorOf(*answer);
 }
 

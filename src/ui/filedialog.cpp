@@ -1,6 +1,7 @@
 #include "ui/filedialog.h"
 
 #include "platform/sys/program.h"
+#include "ui/modal.h"
 #include "ui/windowops.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ QString ChooseDatabaseFile(const QString& initialPath, const QString& title, con
             accepted = std::get<std::function<bool(QFileDialog&)>>(answer)(*dialog);
         }
     } else {
-        accepted = dialog->exec() == QDialog::Accepted;
+        accepted = ExecModal(dialog) == QDialog::Accepted;
     }
     if (!dialog)
         return initialPath;

@@ -2,6 +2,7 @@
 
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
+#include "ui/modal.h"
 #include "ui/windowops.h"
 
 #include <QCloseEvent>
@@ -74,7 +75,8 @@ void FormBase::handleCloseEvent(QCloseEvent* event)
     self_->hide();
     if (previous)
         FocusForm(previous);
-    self_->deleteLater();
+    // Code that opened a dialog on this window may still be waiting for it to return.
+    DeleteLaterOutsideModalLoops(self_);
 }
 
 FormBase* AsForm(QWidget* window)

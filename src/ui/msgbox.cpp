@@ -1,5 +1,6 @@
 #include "ui/msgbox.h"
 
+#include "ui/modal.h"
 #include "ui/twips.h"
 #include "ui/windowops.h"
 
@@ -94,7 +95,10 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
     // On the heap behind a guard: the parent window may be deleted while the box is open (the
     // session ends), and it would then delete a dialog that lives on our stack.
     QPointer<MessageDialog> dialog = new MessageDialog(prompt, style, title, captions, QApplication::activeWindow());
-    const int result = dialog->exec();
+    const int result = ExecModal(dialog, [dialog] {
+        if (dialog)
+            dialog->closeAtSessionEnd();
+    });
     if (!dialog)
         return msg::Cancel;
     delete dialog.data();
@@ -201,6 +205,7 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
 {
     setObjectName(QStringLiteral("MsgBox"));
     const int set = MsgButtonSet(styleBits);
+    set_ = set;
     escape_ = MsgEscapeResult(set);
     default_ = MsgDefaultIndex(styleBits);
 
@@ -264,6 +269,11 @@ void MessageDialog::reject()
 {
     if (escape_ != 0)
         done(escape_);
+}
+
+void MessageDialog::closeAtSessionEnd()
+{
+    done(escape_ != 0 ? escape_ : MsgSetResults(set_).value(default_, msg::Ok));
 }
 
 void MessageDialog::showEvent(QShowEvent* event)
@@ -331,7 +341,7 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
         dialog.move(origin + QPoint(TwipsToPixels(positionTwips->x(), TwipsPerPixelX(&dialog)),
                                     TwipsToPixels(positionTwips->y(), TwipsPerPixelY(&dialog))));
     }
-    const int result = dialog.exec();
+    const int result = ExecModal(guard);
     if (!guard)
         return std::nullopt;
     const QString text = dialog.textValue();

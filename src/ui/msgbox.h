@@ -77,6 +77,9 @@ public:
     int escapeResult() const { return escape_; }
     int defaultIndex() const { return default_; }
 
+    // The end of a session: as the close box, or as the default button where there is no close box.
+    void closeAtSessionEnd();
+
 public slots:
     void reject() override;
 
@@ -86,6 +89,7 @@ protected:
 private:
     QList<QPushButton*> buttons_;
     QLabel* text_ = nullptr;
+    int set_ = 0;
     int escape_ = 0;
     int default_ = 0;
 };

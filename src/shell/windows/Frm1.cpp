@@ -9,6 +9,7 @@
 #include "tools/tagblocks.h"
 #include "ui/keystate.h"
 #include "ui/listbox.h"
+#include "ui/modal.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -194,6 +196,7 @@ void Frm1::buildControls()
     L1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     L1->setSelectionMode(QAbstractItemView::SingleSelection);
     L1c->setBuddy(L1);
+    setListLabel(QStringLiteral("Заметки:"));
 
     P3c = new QLabel(QStringLiteral("Заголовок:"), central);
     P3c->setObjectName(QStringLiteral("P3c"));
@@ -453,6 +456,9 @@ void Frm1::L1_Click()
     int i = listSelectedRow();
     if (hasUnsavedChanges()) {
         const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
+        // The window may have begun to close while the question was open.
+        if (isUnloading())
+            return;
         if (answer == MsgResult::Yes) {
             // A failed save keeps the edits where they are, as Cancel does.
             if (!SaveNoteAndRefreshList()) {
@@ -517,20 +523,26 @@ bool Frm1::SaveNoteAndRefreshList()
     return true;
 }
 
-void Frm1::AskToSaveBeforeRefill()
+bool Frm1::AskToSaveBeforeRefill()
 {
     if (!isConnected())
-        return;
+        return true;
     bool again = false;
     while (hasUnsavedChanges()) {
         const MsgResult answer = askToSave(again ? kSaveQuestionAgain : kSaveQuestion, MsgButtons::YesNoCancel);
+        if (isUnloading())
+            return false;
         // A failed save asks again rather than dropping the edits.
         if (answer == MsgResult::Yes && SaveNoteAndRefreshList())
             break;
         if (answer == MsgResult::No)
             break;
+        // The session ends: the question was closed for it; the edits wait for the close question.
+        if (m_app.isSessionEnding())
+            return false;
         again = true;
     }
+    return true;
 }
 
 bool Frm1::offerToSaveChangesForTest()
@@ -546,7 +558,8 @@ bool Frm1::offerToSaveChangesForTest()
 
 void Frm1::refillNow()
 {
-    AskToSaveBeforeRefill();
+    if (!AskToSaveBeforeRefill())
+        return;
     m_app.store().searchNotes(false);
     clearChangedFlags();
 }
@@ -554,14 +567,16 @@ void Frm1::refillNow()
 void Frm1::Tim1_Timer()
 {
     Tim1->stop();
-    // Inside a save question the refill would change the list under the question's caller.
-    if (m_promptDepth > 0) {
+    // Inside a question or another modal window the refill would change the list under the code
+    // that opened it.
+    if (m_promptDepth > 0 || ui::ModalDepth() > 0 || QApplication::activeModalWidget()) {
         Tim1->start();
         return;
     }
     if (isUnloading() || !isConnected())
         return;
-    AskToSaveBeforeRefill();
+    if (!AskToSaveBeforeRefill())
+        return;
     m_app.store().searchNotes(false);
     clearChangedFlags();
     m_app.shell().sCurrentNote.fill(QString());
@@ -756,7 +771,9 @@ bool Frm1::eventFilter(QObject* watched, QEvent* event)
                 if (QWidget* focused = QApplication::focusWidget())
                     focused->clearFocus();
         } else if (watched == L1->viewport()) {
+            // The right button only gives the list the focus: no row is picked, no note loaded.
             L1->setFocus(Qt::MouseFocusReason);
+            return true;
         } else if (watched == F2 || watched == F4 || watched == K1 || watched == K2 || watched == K3) {
             static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
         }
@@ -764,12 +781,22 @@ bool Frm1::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == L1->viewport() && mouse->button() == Qt::RightButton)
+            return true;
         if ((watched == P1c || watched == P2c) && mouse->button() == Qt::LeftButton &&
             static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
             ShowHelpSearchLine(m_app, watched == P1c ? QStringLiteral("P1c") : QStringLiteral("P2c"));
         break;
     }
+    case QEvent::MouseMove:
+        // Item views select on a move with any button held, the right one included.
+        if (watched == L1->viewport() && (static_cast<QMouseEvent*>(event)->buttons() & Qt::RightButton))
+            return true;
+        break;
     case QEvent::MouseButtonDblClick:
+        // An item view turns a double click it did not see pressed into a press.
+        if (watched == L1->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            return true;
         // Filters see mouse events of disabled widgets too; a disabled box takes no double click.
         if (watched == P3 && P3->isEnabled()) {
             P3->selectAll();
@@ -865,6 +892,13 @@ void Frm1::UpdateStatusLine()
 NoteSearchHost Frm1::searchHost()
 {
     return NoteSearchHost{m_app.shell(), m_app.messages(), P4, this};
+}
+
+void Frm1::setListLabel(const QString& text)
+{
+    // Item views take no name from their buddy label: a screen reader would announce a bare list.
+    L1c->setText(text);
+    L1->setAccessibleName(text);
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
@@ -1085,6 +1119,20 @@ void Frm1::resetRecentRandomPicks()
 {
     // Row 0 then counts as picked.
     m_app.shell().lRecentRandomPicks = {0, 0, 0};
+}
+
+std::optional<QPoint> Frm1::positionTwips() const
+{
+    // From the screen's corner, as the input box places itself.
+    const QScreen* screen = ui::ScreenOf(this);
+    const QPoint corner = frameGeometry().topLeft() - (screen ? screen->geometry().topLeft() : QPoint());
+    return QPoint(ui::PixelsToTwips(corner.x(), ui::TwipsPerPixelX(this)),
+                  ui::PixelsToTwips(corner.y(), ui::TwipsPerPixelY(this)));
+}
+
+void Frm1::setCaption(const QString& caption)
+{
+    setWindowTitle(ui::EscapeWindowTitle(caption));
 }
 
 } // namespace qvl::shell

@@ -71,8 +71,9 @@ public:
     // when they hold an unsaved change. Also run after code has selected a row.
     void L1_Click();
     // For every refill that empties the editors: while they hold an unsaved change, asks the save
-    // question (Yes saves, No drops, Cancel asks again with the longer text).
-    void AskToSaveBeforeRefill();
+    // question (Yes saves, No drops, Cancel asks again with the longer text). False: the refill must
+    // not run (the window is closing, or the session ends with the edits kept).
+    bool AskToSaveBeforeRefill();
     void UpdateTextLengthLabel();
     void UpdateStatusLine();
 
@@ -164,6 +165,8 @@ public:
     void setEditControlsEnabled(bool enabled) override { SetEditControlsEnabled(enabled); }
     void updateStatusLine() override;
     void resetRecentRandomPicks() override;
+    std::optional<QPoint> positionTwips() const override;
+    void setCaption(const QString& caption) override;
 
 signals:
     // Ctrl+Enter in the note text: run the selected text as a command.
@@ -207,6 +210,8 @@ private:
     void syncGroupIndex();
     shell::NoteSearchHost searchHost();
     void refreshSelfSizingLabels();
+    // L1's label; the list carries it as its accessible name.
+    void setListLabel(const QString& text);
     void applyLayout();
 
     AppContext& m_app;

@@ -264,7 +264,8 @@ void Frm1::mnu1df_Click()
         return;
     // The refill after a removal keeps the editors but forgets which note they hold, so an unsaved
     // edit could no longer be saved: it is asked about first.
-    AskToSaveBeforeRefill();
+    if (!AskToSaveBeforeRefill())
+        return;
     const QString title = QStringLiteral("Удалить дубликаты записей");
     store::NoteStore& store = m_app.store();
     const int removed = store.removeDuplicateNotes(store.state().connectedDbPath);
@@ -487,10 +488,11 @@ void Frm1::mnu2fb_Click()
     if (offerToRecorder("mnu2fb_Click"))
         return;
     // The refill empties the editors.
-    AskToSaveBeforeRefill();
+    if (!AskToSaveBeforeRefill())
+        return;
     bool& binView = m_app.store().state().recycleBinView;
     binView = !binView;
-    L1c->setText(binView ? QStringLiteral("Заметки (корзина):") : QStringLiteral("Заметки:"));
+    setListLabel(binView ? QStringLiteral("Заметки (корзина):") : QStringLiteral("Заметки:"));
     ArrangeMainWindowOnResize();
     m_app.store().searchNotes(false);
 }

@@ -294,7 +294,8 @@ void Frm1a::refreshMainWindow()
     if (!frm1)
         return;
     // The refill clears the main window's editors: an unsaved edit there is asked about first.
-    frm1->AskToSaveBeforeRefill();
+    if (!frm1->AskToSaveBeforeRefill())
+        return;
     frm1->setGroupText(m_app.store().state().groupFilter);
     m_app.store().searchNotes(false);
     frm1->setGroupChanged(false);

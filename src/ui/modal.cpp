@@ -1,0 +1,117 @@
+#include "ui/modal.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QList>
+#include <QTimer>
+
+#include <utility>
+
+namespace qvl::ui {
+
+namespace {
+
+struct OpenLoop
+{
+    QPointer<QDialog> dialog;
+    std::function<void()> close;
+};
+
+struct Waiting
+{
+    QPointer<QObject> context;
+    std::function<void()> fn;
+};
+
+struct State
+{
+    QList<OpenLoop> loops;
+    QList<Waiting> waiting;
+    QList<QPointer<QObject>> toDelete;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Posted rather than run: the loop that returned last is still on the stack of its caller.
+void releaseWaiting()
+{
+    State& s = state();
+    if (s.waiting.isEmpty() && s.toDelete.isEmpty())
+        return;
+    QTimer::singleShot(0, qApp, [] {
+        State& st = state();
+        if (!st.loops.isEmpty())
+            return; // a new loop opened meanwhile; its end releases them
+        for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
+            if (o)
+                o->deleteLater();
+        for (Waiting& w : std::exchange(st.waiting, {}))
+            if (w.context)
+                WhenNoModalLoop(w.context, std::move(w.fn));
+    });
+}
+
+} // namespace
+
+int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
+{
+    QPointer<QDialog> guard = dialog;
+    State& s = state();
+    s.loops.append({guard, std::move(closeAtSessionEnd)});
+    const int result = dialog->exec();
+    for (qsizetype i = s.loops.size() - 1; i >= 0; --i) {
+        if (s.loops.at(i).dialog == guard || s.loops.at(i).dialog.isNull()) {
+            s.loops.removeAt(i);
+            break;
+        }
+    }
+    if (s.loops.isEmpty())
+        releaseWaiting();
+    return guard ? result : int(QDialog::Rejected);
+}
+
+int ModalDepth()
+{
+    return int(state().loops.size());
+}
+
+void CloseOpenModals()
+{
+    const QList<OpenLoop> loops = state().loops;
+    for (qsizetype i = loops.size() - 1; i >= 0; --i) {
+        const OpenLoop& loop = loops.at(i);
+        if (!loop.dialog)
+            continue;
+        if (loop.close)
+            loop.close();
+        else
+            loop.dialog->reject();
+    }
+}
+
+void WhenNoModalLoop(QObject* context, std::function<void()> fn)
+{
+    State& s = state();
+    if (s.loops.isEmpty()) {
+        if (context)
+            fn();
+        return;
+    }
+    s.waiting.append({context, std::move(fn)});
+}
+
+void DeleteLaterOutsideModalLoops(QObject* object)
+{
+    State& s = state();
+    if (s.loops.isEmpty()) {
+        object->deleteLater();
+        return;
+    }
+    s.toDelete.append(object);
+}
+
+} // namespace qvl::ui

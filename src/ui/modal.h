@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+
+class QDialog;
+class QObject;
+
+// The modal loops of the program's dialogs. Every dialog the kit and the windows run modally goes
+// through ExecModal, so that the end of a session can close the open ones and a window that ends
+// meanwhile is deleted only once the loops have returned to their callers.
+namespace qvl::ui {
+
+// Runs the dialog's modal loop. The dialog lives on the heap; it may be deleted while the loop runs
+// (its parent ended), and the result is then QDialog::Rejected. closeAtSessionEnd ends the dialog
+// as its close box would (reject() when none is given).
+int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd = {});
+
+// How many of those loops are open.
+int ModalDepth();
+
+// Ends every open loop, the innermost first, each as its close box would.
+void CloseOpenModals();
+
+// Runs fn once no loop is open: at once when none is, otherwise from the event loop after the last
+// one has returned to its caller (fn then checks the state again). Dropped when context is gone.
+void WhenNoModalLoop(QObject* context, std::function<void()> fn);
+
+// deleteLater, but not before every open loop has returned: a window deleted inside a dialog's
+// loop would be used by the code that opened the dialog once the dialog returns.
+void DeleteLaterOutsideModalLoops(QObject* object);
+
+} // namespace qvl::ui
