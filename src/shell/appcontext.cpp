@@ -206,6 +206,7 @@ AppContext::AppContext(Ports ports) : m_ports(std::move(ports)), m_mainProxy(std
 
 AppContext::~AppContext()
 {
+    ui::StopClosingModals();
     ui::SetMainWindowHooks({});
     ui::SetLastFormUnloadedHandler({});
     ui::SetConnectedSource({});
@@ -309,6 +310,8 @@ void AppContext::endSession()
 
 void AppContext::closeForSessionEnd()
 {
+    // From here on the user answers: the close question waits for its answer.
+    ui::StopClosingModals();
     if (!m_frm1) {
         emit finished();
         return;

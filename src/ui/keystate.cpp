@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 
 #include <bitset>
@@ -17,6 +18,9 @@ public:
     using QObject::QObject;
 
     std::bitset<256> down;
+    // The code each physical key (native scan code) was pressed as: with the layout switched while
+    // the key is held, its release reports another symbol, yet it releases what was pressed.
+    QHash<quint32, int> pressedAs;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -24,14 +28,24 @@ public:
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride: {
             // A menu shortcut brings ShortcutOverride and KeyRelease, never KeyPress.
-            const int code = VirtualKeyOf(static_cast<QKeyEvent*>(event));
-            if (code > 0)
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const int code = VirtualKeyOf(key);
+            if (code > 0) {
                 down.set(static_cast<size_t>(code));
+                if (key->nativeScanCode() != 0)
+                    pressedAs.insert(key->nativeScanCode(), code);
+            }
             break;
         }
         case QEvent::KeyRelease: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat()) {
+                const auto pressed = pressedAs.constFind(key->nativeScanCode());
+                if (key->nativeScanCode() != 0 && pressed != pressedAs.constEnd()) {
+                    down.reset(static_cast<size_t>(*pressed));
+                    pressedAs.erase(pressed);
+                }
+                // Events without a scan code (synthesised ones) are matched by their symbol.
                 const int code = VirtualKeyOf(key);
                 if (code > 0)
                     down.reset(static_cast<size_t>(code));
@@ -41,10 +55,13 @@ public:
         case QEvent::ApplicationDeactivate:
             // A key released in another program would otherwise stay down for ever.
             down.reset();
+            pressedAs.clear();
             break;
         case QEvent::ApplicationStateChange:
-            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
                 down.reset();
+                pressedAs.clear();
+            }
             break;
         default:
             break;
@@ -234,8 +251,10 @@ bool IsKeyDown(const QString& virtualKey)
 
 void ClearKeyState()
 {
-    if (KeyStateFilter* f = filterInstance())
+    if (KeyStateFilter* f = filterInstance()) {
         f->down.reset();
+        f->pressedAs.clear();
+    }
 }
 
 } // namespace qvl::ui

@@ -28,7 +28,18 @@ struct State
     QList<OpenLoop> loops;
     QList<Waiting> waiting;
     QList<QPointer<QObject>> toDelete;
+    bool closing = false;
 };
+
+void closeLoop(const QPointer<QDialog>& dialog, const std::function<void()>& close)
+{
+    if (!dialog)
+        return;
+    if (close)
+        close();
+    else
+        dialog->reject();
+}
 
 State& state()
 {
@@ -49,6 +60,10 @@ void releaseWaiting()
         for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
             if (o)
                 o->deleteLater();
+        // Back in the event loop with no dialog open: what waited for that comes next, and a
+        // dialog it opens is the user's to answer.
+        if (!st.waiting.isEmpty())
+            st.closing = false;
         for (Waiting& w : std::exchange(st.waiting, {}))
             if (w.context)
                 WhenNoModalLoop(w.context, std::move(w.fn));
@@ -61,7 +76,10 @@ int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
 {
     QPointer<QDialog> guard = dialog;
     State& s = state();
-    s.loops.append({guard, std::move(closeAtSessionEnd)});
+    s.loops.append({guard, closeAtSessionEnd});
+    if (s.closing)
+        QMetaObject::invokeMethod(dialog, [guard, closeAtSessionEnd] { closeLoop(guard, closeAtSessionEnd); },
+                                  Qt::QueuedConnection);
     const int result = dialog->exec();
     for (qsizetype i = s.loops.size() - 1; i >= 0; --i) {
         if (s.loops.at(i).dialog == guard || s.loops.at(i).dialog.isNull()) {
@@ -81,16 +99,15 @@ int ModalDepth()
 
 void CloseOpenModals()
 {
+    state().closing = true;
     const QList<OpenLoop> loops = state().loops;
-    for (qsizetype i = loops.size() - 1; i >= 0; --i) {
-        const OpenLoop& loop = loops.at(i);
-        if (!loop.dialog)
-            continue;
-        if (loop.close)
-            loop.close();
-        else
-            loop.dialog->reject();
-    }
+    for (qsizetype i = loops.size() - 1; i >= 0; --i)
+        closeLoop(loops.at(i).dialog, loops.at(i).close);
+}
+
+void StopClosingModals()
+{
+    state().closing = false;
 }
 
 void WhenNoModalLoop(QObject* context, std::function<void()> fn)

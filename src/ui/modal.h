@@ -20,8 +20,11 @@ int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd = {});
 // How many of those loops are open.
 int ModalDepth();
 
-// Ends every open loop, the innermost first, each as its close box would.
+// Ends every open loop, the innermost first, each as its close box would. Until
+// StopClosingModals(), a dialog opened meanwhile (by code that went on after its dialog was closed)
+// is closed the same way as soon as its loop runs.
 void CloseOpenModals();
+void StopClosingModals();
 
 // Runs fn once no loop is open: at once when none is, otherwise from the event loop after the last
 // one has returned to its caller (fn then checks the state again). Dropped when context is gone.

@@ -6,6 +6,7 @@
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
+#include "store/windows/storeui.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
 #include "ui/formregistry.h"
@@ -60,12 +61,21 @@ public:
         ++open;
         if (whileOpen)
             whileOpen();
-        const store::MsgResult r = FakeMessages::message(text, title, icon, buttons, def);
+        const store::MsgResult r = realBoxes ? store::StoreMessages().message(text, title, icon, buttons, def)
+                                             : FakeMessages::message(text, title, icon, buttons, def);
         --open;
         return r;
     }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
+                                    std::optional<QPoint> positionTwips) override
+    {
+        return realBoxes ? store::StoreMessages().inputBox(prompt, title, initial, positionTwips)
+                         : FakeMessages::inputBox(prompt, title, initial, positionTwips);
+    }
     std::function<void()> whileOpen;
     int open = 0;
+    // The program's real boxes, each with its own modal loop.
+    bool realBoxes = false;
 };
 
 class MainWindowTest : public ::testing::Test

@@ -2,6 +2,9 @@
 // refill, Enter in P1 and P2, and the save question before a refill empties the editors.
 #include "test_frm1_fixture.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -208,6 +211,26 @@ TEST_F(Frm1Refill, NoRefillRunsInsideAnOpenSaveQuestion)
     EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestion}));
     EXPECT_EQ(listTitles(),
               (QStringList{QStringLiteral("Встреча"), QStringLiteral("Отчёт"), QStringLiteral("План на год")}));
+}
+
+TEST_F(Frm1Refill, TheDeferredRefillWaitsForAnyModalWindowOfTheMainWindow)
+{
+    start();
+    FillCounter fills(list());
+    group()->setFocus();
+    QTest::keyClick(group(), Qt::Key_Down);
+    // A message box opened within the 150 ms (as Shift+Del's question) stays open for longer.
+    ui::DialogScript::setRefuseUnscripted(false);
+    int fillsWhileOpen = -1;
+    QTimer::singleShot(400, [&] {
+        fillsWhileOpen = fills.count;
+        if (QWidget* box = QApplication::activeModalWidget())
+            if (auto* b = box->findChild<QPushButton*>(QStringLiteral("MsgBoxButton1")))
+                b->click();
+    });
+    ui::MsgBox(QStringLiteral("Открыто"), ui::msg::OkOnly, QStringLiteral("Окно"));
+    EXPECT_EQ(fillsWhileOpen, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
 }
 
 TEST_F(Frm1Refill, FindButtonRestartsTheRefillWithTheGroupFilter)

@@ -4,6 +4,7 @@
 
 #include "store/description.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -154,14 +155,62 @@ TEST_F(Frm1State, RightClicksMoveTheFocusAsTheWindowAlwaysDid)
     filter()->setFocus();
     QTest::mouseClick(k1, Qt::RightButton);
     EXPECT_EQ(QApplication::focusWidget(), k1);
-    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(QApplication::focusWidget(), list());
+    // On another title, with the loaded note edited: the right button only gives the list the
+    // focus; pressing, dragging over a third title and a double click change nothing else.
+    clickRow(1);
+    title()->setFocus();
+    typeText(title(), QStringLiteral("!"));
+    messages->messages.clear();
+    QAbstractItemView* view = list();
+    const QPoint other = view->visualRect(view->model()->index(3, 0)).center();
+    const QPoint third = view->visualRect(view->model()->index(4, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, other);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(third), view->viewport()->mapToGlobal(QPointF(third)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &drag);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, third);
+    QTest::mouseDClick(view->viewport(), Qt::RightButton, {}, other);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(frm1()->listSelectedRow(), 1);
+    EXPECT_EQ(current()[3], QStringLiteral("Ремонт"));
+    EXPECT_EQ(title()->text(), QStringLiteral("Ремонт!"));
+    EXPECT_TRUE(messages->messages.empty());
+    setEditorsChanged(false);
     // The hidden "Моя команда" button leaves its place empty: background.
     const QRect k3 = child("K3")->geometry();
     ASSERT_FALSE(child("K3")->isVisible());
     QTest::mouseClick(frm1()->centralWidget(), Qt::RightButton, {}, k3.center());
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(frm1()->focusWidget(), nullptr);
+}
+
+TEST_F(Frm1State, TheTitleEditorChangesTheCaptionAtOnceAndOpensAtTheWindowsCorner)
+{
+    start();
+    frm1()->move(120, 90);
+    QTest::qWait(20);
+    messages->inputAnswers.push_back(QStringLiteral("Мои заметки"));
+    frm1()->mnu1db_Click();
+    ASSERT_EQ(messages->inputs.size(), 1u);
+    EXPECT_EQ(messages->inputs[0].position, frm1()->positionTwips());
+    ASSERT_TRUE(frm1()->positionTwips().has_value());
+    EXPECT_EQ(frm1()->windowTitle(), QStringLiteral("Мои заметки"));
+    // An empty title gives the default caption back.
+    messages->inputAnswers.push_back(QString());
+    frm1()->mnu1db_Click();
+    EXPECT_EQ(frm1()->windowTitle(), app->shell().sDefaultCaption);
+}
+
+TEST_F(Frm1State, TheTitleListCarriesItsLabelAsItsName)
+{
+    start();
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Заметки:"));
+    frm1()->mnu2fb_Click();
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Заметки (корзина):"));
+    frm1()->mnu2fb_Click();
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Заметки:"));
 }
 
 TEST_F(Frm1State, DoubleClickOnTheTitleSelectsItWhole)

@@ -72,6 +72,17 @@ TEST_F(Recorder, CtrlClickRecordsInsteadOfRunningAndTheButtonReplays)
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2fa")});
 }
 
+TEST_F(Recorder, TheSessionEndWithCtrlHeldClosesInsteadOfRecording)
+{
+    clearCalls();
+    keysDown = {ui::vk::Control};
+    app->endSession();
+    keysDown.clear();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(setting(shell::row::MyCommandValue), QString());
+    EXPECT_TRUE(!app->mainWindow() || app->mainWindow()->isUnloading());
+}
+
 TEST_F(Recorder, RecordsOnlyUnderItsConditions)
 {
     struct Case

@@ -1,17 +1,25 @@
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
 #include "store/notestore.h"
+#include "store/windows/storeui.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "ui/form.h"
 #include "ui/formregistry.h"
+#include "ui/modal.h"
 #include "ui/msgbox.h"
+#include "ui/noteedit.h"
+#include "ui/textbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,7 +53,7 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    void start(const QString& commandLine = {})
+    void start(const QString& commandLine = {}, bool realWindows = false)
     {
         auto messages = std::make_unique<test::FakeMessages>();
         auto services = std::make_unique<test::FakeShellServices>();
@@ -57,7 +65,16 @@ protected:
         ports.services = std::move(services);
         ports.popup = std::make_unique<test::FakeProgressPopup>();
         ports.account = std::make_unique<test::FakeAccount>();
+        if (realWindows) {
+            // The program's own boxes and pop-up.
+            ports.messages = std::make_unique<store::StoreMessages>();
+            ports.popup = std::make_unique<store::StoreProgressPopup>();
+            messagesSeen = nullptr;
+            ui::DialogScript::setRefuseUnscripted(false);
+        }
         app = std::make_unique<shell::AppContext>(std::move(ports));
+        if (beforeStart)
+            beforeStart();
         app->StartApplication();
     }
 
@@ -67,6 +84,33 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::AppContext> app;
     test::FakeMessages* messagesSeen = nullptr;
+    std::function<void()> beforeStart;
+};
+
+// What a window showed each time its caption changed.
+struct PopUpFrame
+{
+    QString caption;
+    QString tag;
+    QString text;
+};
+
+class PopUpWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && watched->objectName() == QLatin1String("Frm0_PopUp")) {
+            auto* w = static_cast<QWidget*>(watched);
+            const auto* edit = w->findChild<ui::NoteEdit*>(QStringLiteral("P1"));
+            frames.push_back({w->windowTitle(), ui::AsForm(w)->tag(), edit ? ui::CanonicalText(edit) : QString()});
+            if (w->isVisible())
+                shown = true;
+        }
+        return false;
+    }
+    std::vector<PopUpFrame> frames;
+    bool shown = false;
 };
 
 TEST_F(Startup, EmptyFolderShowsTheDisconnectedFaceAndCreatesNothing)
@@ -170,3 +214,82 @@ TEST_F(Startup, ClosingTheMainWindowUnloadsEveryWindowAndEndsTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<test::FixtureNote> manyNotes(int n)
+{
+    std::vector<test::FixtureNote> notes;
+    for (int i = 0; i < n; ++i)
+        notes.push_back({QStringLiteral("Группа"), QStringLiteral("Заметка %1").arg(i, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("Текст")});
+    return notes;
+}
+
+} // namespace
+
+TEST_F(Startup, ThePopUpOfALargeStartUpShowsItsTagTextAndProgress)
+{
+    test::createNoteDb(path(QStringLiteral("quorvel.qvl")), manyNotes(2000));
+    PopUpWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    start({}, true);
+    qApp->removeEventFilter(&watcher);
+    ASSERT_TRUE(app->store().state().isConnected);
+    ASSERT_TRUE(watcher.shown);
+    // From the design caption on, each caption start-up and the fill gave it.
+    if (!watcher.frames.empty() && watcher.frames.front().caption == QStringLiteral(" Внимание!"))
+        watcher.frames.erase(watcher.frames.begin());
+    ASSERT_GE(watcher.frames.size(), 3u);
+    const QString text = QStringLiteral("Пожалуйста подождите, происходит подключение к БД...\r\n"
+                                        "Возможно, это займет некоторое время- все зависит от насыщенности базы "
+                                        "информацией.");
+    EXPECT_EQ(watcher.frames.front().caption, QStringLiteral("Подключение [подключение к БД..]"));
+    int last = -1;
+    for (std::size_t i = 1; i < watcher.frames.size(); ++i) {
+        const PopUpFrame& f = watcher.frames[i];
+        EXPECT_EQ(f.tag, QStringLiteral("Подключение"));
+        EXPECT_EQ(f.text, text);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^Подключение \\[поиск: (\\d{3})%\\]$")).match(f.caption);
+        ASSERT_TRUE(m.hasMatch()) << f.caption.toStdString();
+        const int percent = m.captured(1).toInt();
+        // Start-up fills the list twice; each fill counts from its start.
+        if (percent < last)
+            last = -1;
+        EXPECT_GT(percent, last + 3);
+        last = percent;
+    }
+    // Gone before the main window shows.
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+}
+
+TEST_F(Startup, TheSessionEndingUnderAStartUpErrorBoxClosesItAndEndsTheProgram)
+{
+    const QString file = path(QStringLiteral("quorvel.qvl"));
+    test::createTextFile(file);
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && seen.isEmpty()) {
+            seen << modal->windowTitle();
+            app->endSession();
+        }
+    });
+    std::unique_ptr<QSignalSpy> finished;
+    beforeStart = [&] {
+        finished = std::make_unique<QSignalSpy>(app.get(), &shell::AppContext::finished);
+        poll.start();
+    };
+    start({}, true);
+    poll.stop();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Ошибка при подключении..")});
+    EXPECT_EQ(ui::ModalDepth(), 0);
+    // Start-up went on to its end and closed the program instead of showing the main window.
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frm1(), nullptr);
+}

@@ -111,6 +111,25 @@ TEST_F(KeyStateTest, AutoRepeatReleaseKeepsTheKeyDown)
     EXPECT_FALSE(IsKeyDown(116));
 }
 
+TEST_F(KeyStateTest, AReleaseMatchesItsPressByTheKeyNotBySymbol)
+{
+    // The layout switched while the keys were held: the releases report other symbols (the "."
+    // key is "Ю", the "Q" key "Й" in the Russian layout), and another key sharing no scan code
+    // stays down.
+    const auto send = [this](QEvent::Type type, int key, quint32 scan, const QString& text) {
+        QKeyEvent e(type, key, Qt::NoModifier, scan, 0, 0, text);
+        QCoreApplication::sendEvent(edit.get(), &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Period, 60, QStringLiteral("."));
+    send(QEvent::KeyPress, Qt::Key_W, 25, QStringLiteral("w"));
+    EXPECT_TRUE(IsKeyDown(190));
+    send(QEvent::KeyRelease, 0x42E, 60, QStringLiteral("ю"));
+    EXPECT_FALSE(IsKeyDown(190));
+    EXPECT_TRUE(IsKeyDown(87));
+    send(QEvent::KeyRelease, 0x426, 25, QStringLiteral("ц"));
+    EXPECT_FALSE(IsKeyDown(87));
+}
+
 TEST_F(KeyStateTest, ShortcutOverrideCountsAsAPress)
 {
     // A menu shortcut brings ShortcutOverride and KeyRelease, never KeyPress.

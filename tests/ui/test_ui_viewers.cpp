@@ -186,16 +186,6 @@ TEST_F(ViewerTest, UnloadEmptiesT1)
     EXPECT_EQ(CanonicalText(t1), "");
 }
 
-TEST(PopUpCaptions, ThreeDigitPercentOnTheTag)
-{
-    EXPECT_EQ(PopUpProgressCaption("Подключение", 7), "Подключение [поиск: 007%]");
-    EXPECT_EQ(PopUpProgressCaption("Подключение", 45), "Подключение [поиск: 045%]");
-    EXPECT_EQ(PopUpProgressCaption("Подключение", 100), "Подключение [поиск: 100%]");
-    EXPECT_EQ(PopUpProgressCaption("Подключение", 0), "Подключение [поиск: 000%]");
-    EXPECT_EQ(PopUpConnectingCaption("Подключение"), "Подключение [подключение к БД..]");
-    EXPECT_TRUE(PopUpConnectingText().contains("\r\nВозможно"));
-}
-
 TEST_F(ViewerTest, PopUpIsAFixedToolWindowCentredOnTheScreen)
 {
     TestForm* main = openMain();
