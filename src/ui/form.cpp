@@ -5,11 +5,38 @@
 #include "ui/modal.h"
 #include "ui/windowops.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QResizeEvent>
 
 namespace qvl::ui {
+
+namespace {
+
+// A plain QWidget window is a "filler" to the accessibility bus, and a screen reader announces no
+// window; every window of the program is a window (dialogs keep their own interface).
+QAccessibleInterface* formAccessible(const QString& className, QObject* object)
+{
+    if (!className.startsWith(QLatin1String("qvl::")))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->isWindow() || !qobject_cast<QvlForm*>(widget))
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+void installFormAccessible()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(formAccessible);
+    }
+}
+
+} // namespace
 
 FormBase::~FormBase()
 {
@@ -84,7 +111,10 @@ FormBase* AsForm(QWidget* window)
     return dynamic_cast<FormBase*>(window);
 }
 
-QvlForm::QvlForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window), FormBase(this) {}
+QvlForm::QvlForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window), FormBase(this)
+{
+    installFormAccessible();
+}
 
 bool QvlForm::event(QEvent* event)
 {

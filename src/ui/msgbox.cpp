@@ -5,6 +5,7 @@
 #include "ui/windowops.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -194,6 +196,16 @@ int MsgEscapeResult(int buttonSet)
     return 0;
 }
 
+int CaptionWidth(const QString& caption, const QWidget* window)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(QString(caption).replace(QStringLiteral("[*]"), QString()));
+    // Room for the window icon, the close box and the title bar's margins.
+    const int frame = 3 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return text + frame;
+}
+
 QString DialogWindowTitle(const QString& title)
 {
     return EscapeWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
@@ -232,7 +244,8 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     text_->setObjectName(QStringLiteral("MsgBoxText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setText(forDisplay(prompt));
-    text_->setWordWrap(true); // callers wrap their texts; this only keeps an unwrapped one on screen
+    // The texts come wrapped to their widths; a label wrapping them again gives ragged lines.
+    text_->setWordWrap(false);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addWidget(text_, 1);
 
@@ -255,6 +268,9 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     main->addLayout(top);
     main->addSpacing(8);
     main->addLayout(row);
+    // At least as wide as the caption with the window manager's icon and close box beside it, so
+    // that the caption is never cut; a fixed size leaves the window manager no maximise button.
+    main->addSpacerItem(new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     main->setSizeConstraint(QLayout::SetFixedSize);
 
     if (!buttons_.isEmpty()) {

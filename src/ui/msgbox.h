@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QWidget;
 class QPushButton;
 
 // The program's own message box, used for every message of the program: QMessageBox orders its
@@ -63,6 +64,9 @@ int MsgEscapeResult(int buttonSet);
 // The title as a window shows it: "[*]" is Qt's modified-mark placeholder, so a literal one is
 // doubled; an empty title gives the application title.
 QString DialogWindowTitle(const QString& title);
+
+// The width a window needs for the window manager to show the caption whole.
+int CaptionWidth(const QString& caption, const QWidget* window);
 
 class MessageDialog : public QDialog
 {

@@ -143,8 +143,9 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
         const QStringList seen =
             endSessionWhile([&] { c.open(window); }, QStringLiteral("Нет"));
         ASSERT_FALSE(seen.isEmpty());
-        if (!c.firstTitle.isEmpty())
+        if (!c.firstTitle.isEmpty()) {
             EXPECT_EQ(seen.first(), c.firstTitle);
+        }
         if (c.closeQuestion) {
             ASSERT_EQ(seen.size(), 2);
             EXPECT_EQ(seen.at(1), QStringLiteral("Зафиксировано изменение"));

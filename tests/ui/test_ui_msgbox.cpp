@@ -147,6 +147,24 @@ TEST_F(MessageBoxTest, DeleteDialogCaptionsOrderDefaultButtonAndResults)
               msg::Cancel);
 }
 
+TEST_F(MessageBoxTest, LinesAsGivenAndAtLeastAsWideAsTheCaption)
+{
+    // The callers wrap their texts: the box keeps every line whole, however long.
+    const QString longLine = QString(QStringLiteral("Удалить заметку безвозвратно ")).repeated(6).trimmed();
+    MessageDialog wide(longLine + "\r\nДа?", msg::YesNo + msg::Question, "Удаление");
+    wide.show();
+    EXPECT_FALSE(wide.textLabel()->wordWrap());
+    EXPECT_GE(wide.textLabel()->width(), wide.textLabel()->fontMetrics().horizontalAdvance(longLine));
+    // A short text under a long caption: the box takes the caption's width.
+    const QString caption = QStringLiteral("Зафиксировано изменение в очень длинном заголовке окна");
+    MessageDialog narrow("Да?", msg::OkOnly, caption);
+    narrow.show();
+    EXPECT_GE(narrow.width(), CaptionWidth(caption, &narrow));
+    EXPECT_GT(CaptionWidth(caption, &narrow), narrow.fontMetrics().horizontalAdvance(caption));
+    // A fixed size: no window manager offers to resize or maximise it.
+    EXPECT_EQ(narrow.minimumSize(), narrow.maximumSize());
+}
+
 TEST_F(MessageBoxTest, DefaultButtonBitsAndFallback)
 {
     const struct

@@ -5,6 +5,7 @@
 #include "ui/twips.h"
 #include "ui/viewers.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScreen>
 
@@ -42,6 +43,25 @@ protected:
         return main;
     }
 };
+
+TEST_F(ViewerTest, EveryWindowIsAWindowToTheAccessibilityBus)
+{
+    Frm2* report = openViewer<Frm2>("Отчёт", "текст");
+    Frm2a* help = openViewer<Frm2a>("Справка", "текст");
+    auto* popup = new Frm0_PopUp;
+    popup->load();
+    for (QWidget* w : std::initializer_list<QWidget*>{report, help, popup}) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Window) << w->objectName().toStdString();
+        EXPECT_EQ(a11y->text(QAccessible::Name), w->windowTitle());
+    }
+    // The controls inside keep their own roles.
+    QAccessibleInterface* t1 = QAccessible::queryAccessibleInterface(report->textBox());
+    ASSERT_NE(t1, nullptr);
+    EXPECT_NE(t1->role(), QAccessible::Window);
+    popup->close();
+}
 
 TEST_F(ViewerTest, DesignValuesOfBothViewers)
 {
