@@ -140,6 +140,10 @@ public:
     QString programFolder() const override { return sys::ProgramFolder(); }
     QString programBaseName() const override { return sys::ProgramBaseName(); }
     QString programFilePath(const QString& extension) const override { return sys::GetProgramFilePath(extension); }
+    QString programNamedFilePath(const QString& extension) const override
+    {
+        return sys::GetProgramNamedFilePath(extension, sys::CurrentProgramPlace());
+    }
     QString programVersion() const override { return sys::ProgramVersionText(); }
     QString commandLine() const override { return sys::ProgramCommandLine(); }
     QString iniDbPath() const override { return m_shell.sIniDbPath; }

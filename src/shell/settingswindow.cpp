@@ -82,7 +82,9 @@ void SettingsWindowLogic::onRestoreDefaults()
     for (int box = row::WindowSize; box <= row::Extended; ++box)
         m_view.setTicked(box, false);
     m_view.setGroupName(kDefaultGroupName);
-    m_view.setDatabasePath(DefaultAutoConnectValue(m_ctx.services));
+    // The program's own name, not the default-file rule (which may give the product's file).
+    m_view.setDatabasePath(sys::MakeRelativeToProgramFolder(m_ctx.services.programNamedFilePath(QStringLiteral("qvl")),
+                                                            m_ctx.services.programFolder()));
     m_view.focusApply();
 }
 

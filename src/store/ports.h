@@ -107,6 +107,11 @@ public:
     // The default file of the program's folder with this extension (named after the program,
     // or after the product when only that one exists).
     virtual QString programFilePath(const QString& extension) const = 0;
+    // The file named after the program file (never the product), where it would be made.
+    virtual QString programNamedFilePath(const QString& extension) const
+    {
+        return programFolder() + u'/' + programBaseName() + u'.' + extension;
+    }
     virtual QString programVersion() const = 0;
     virtual QString commandLine() const = 0;
     // The database named in the settings file (sIniDbPath); may be rewritten in place.

@@ -192,6 +192,17 @@ TEST(Program, DefaultFileNamedAfterProgramOrProduct)
     }
 }
 
+TEST(Program, ProgramNamedFileIsNeverTheProducts)
+{
+    ProgramPlace place;
+    place.folder = "/opt/q";
+    place.baseName = "notes";
+    place.dataFolder = "/home/u/.local/share/Quorvel";
+    EXPECT_EQ(GetProgramNamedFilePath("qvl", place), "/opt/q/notes.qvl");
+    place.folderWritable = false;
+    EXPECT_EQ(GetProgramNamedFilePath("qvl", place), "/home/u/.local/share/Quorvel/notes.qvl");
+}
+
 TEST(Program, RealProgramFolderIsUsedWhenWritable)
 {
     ASSERT_TRUE(QFileInfo(ProgramFolder()).isWritable());

@@ -168,6 +168,18 @@ TEST_F(SettingsWindow, RestoreDefaultsThenApplyWritesEveryRowAndUndoesTheEffects
     EXPECT_EQ(messages()[0].buttons, store::MsgButtons::YesNo);
 }
 
+TEST_F(SettingsWindow, RestoreDefaultsNamesTheDatabaseAfterTheProgramFile)
+{
+    // Only "Quorvel.qvl" lies beside a program named "notes": the box still gets "notes.qvl".
+    start([this](shell::AppContext&) {
+        fakeServices->baseName = QStringLiteral("notes");
+        fakeServices->productFileExists = true;
+    });
+    openWindow();
+    click("K2");
+    EXPECT_EQ(child<QLineEdit>("F4p")->text(), QStringLiteral("notes.qvl"));
+}
+
 TEST_F(SettingsWindow, FontQuestionYesKeepsTheStoredFontsAndFirstRunAsksNothing)
 {
     putIni(kAllOn);

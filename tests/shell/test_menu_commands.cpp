@@ -383,14 +383,27 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     EXPECT_EQ(triggered[0], 8);
 }
 
-TEST(MenuTree, UnbuiltCommandsAreListedAndDisabled)
+TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)
 {
-    // What the later windows and tools will bring; everything else is built.
-    const QStringList expected;
-    for (auto it = shell::Frm1::menuHandlers().begin(); it != shell::Frm1::menuHandlers().end(); ++it) {
-        const QString item = it.key().chopped(6);
-        EXPECT_EQ(shell::Frm1::isCommandBuilt(item), !expected.contains(item)) << item.toStdString();
+    // Nothing is left unbuilt: with the database connected, the extended items shown and the font
+    // menus switched on, every command of the menus can be chosen.
+    const QStringList unbuilt;
+    setSetting(shell::row::Master, shell::kTrue);
+    setSetting(shell::row::Fonts, shell::kTrue);
+    frm1()->SetExtendedMenusVisible(true);
+    frm1()->SetDatabaseMenusEnabled(true);
+    int seen = 0;
+    for (const auto& def : shell::mainMenuTree()) {
+        const QString name = QString::fromLatin1(def.name);
+        // Hidden items (printing) follow rules of their own.
+        if (!shell::Frm1::menuHandlers().contains(name + QStringLiteral("_Click")) || def.hidden)
+            continue;
+        const QAction* action = item(def.name);
+        ASSERT_NE(action, nullptr) << def.name;
+        EXPECT_EQ(action->isEnabled(), !unbuilt.contains(name)) << def.name;
+        seen += unbuilt.contains(name) ? 1 : 0;
     }
+    EXPECT_EQ(seen, unbuilt.size());
 }
 
 } // namespace

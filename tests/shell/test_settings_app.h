@@ -65,6 +65,7 @@ protected:
         auto services = std::make_unique<FakeShellServices>();
         messagesSeen = messages.get();
         services->folder = dir.path();
+        fakeServices = services.get();
         shell::AppContext::Ports ports;
         ports.messages = std::move(messages);
         ports.services = std::move(services);
@@ -93,6 +94,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::AppContext> app;
     FakeMessages* messagesSeen = nullptr;
+    FakeShellServices* fakeServices = nullptr;
 };
 
 } // namespace qvl::test

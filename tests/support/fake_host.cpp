@@ -84,6 +84,8 @@ void FakeMainWindow::clearList()
 
 QString FakeShellServices::programFilePath(const QString& extension) const
 {
+    if (productFileExists)
+        return folder + QStringLiteral("/Quorvel.") + extension;
     return folder + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
 }
 

@@ -138,6 +138,8 @@ public:
     QDateTime clock{QDate(2013, 11, 3), QTime(14, 5, 9)};
     QString folder = QStringLiteral("/nonexistent/prog");
     QString baseName = QStringLiteral("quorvel");
+    // The default-file rule finds only the product's file ("Quorvel.<ext>").
+    bool productFileExists = false;
     QString version = QStringLiteral("ver.1.0.0");
     QString commandLineText;
     QString iniDb;

@@ -77,6 +77,12 @@ QString GetProgramFilePath(const QString& extension, const ProgramPlace& place,
     return standIn.isEmpty() ? inProgramFolder : chooseIn(standIn, place.baseName, extension, exists);
 }
 
+QString GetProgramNamedFilePath(const QString& extension, const ProgramPlace& place)
+{
+    // With no file existing, the rule above gives the program's name in the right folder.
+    return GetProgramFilePath(extension, place, [](const QString&) { return false; });
+}
+
 ProgramPlace CurrentProgramPlace()
 {
     ProgramPlace place;

@@ -41,6 +41,10 @@ QString GetProgramFilePath(const QString& extension, const ProgramPlace& place,
 // The same for the running program; the stand-in folder is created when it is chosen.
 QString GetProgramFilePath(const QString& extension);
 
+// The file named after the program file, never after the product: in the program folder, or in the
+// stand-in folder when the program folder cannot be written.
+QString GetProgramNamedFilePath(const QString& extension, const ProgramPlace& place);
+
 // The running program's place (XDG data and config folders as stand-ins).
 ProgramPlace CurrentProgramPlace();
 
