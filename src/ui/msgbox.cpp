@@ -201,9 +201,10 @@ int CaptionWidth(const QString& caption, const QWidget* window)
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const int text = QFontMetrics(font).horizontalAdvance(QString(caption).replace(QStringLiteral("[*]"), QString()));
-    // Room for the window icon, the close box and the title bar's margins.
-    const int frame = 3 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return text + frame;
+    // Room for the window icon, the buttons a window manager draws anyway and the title bar's
+    // margins; its title font may be a little wider than ours.
+    const int frame = 6 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return text + text / 5 + frame;
 }
 
 QString DialogWindowTitle(const QString& title)
