@@ -81,6 +81,24 @@ TEST_F(AddNoteWindow, NamesTheEmptyFields)
     EXPECT_TRUE(isOpen());
 }
 
+TEST_F(AddNoteWindow, TheCloseBoxNeverCoversTheAddButton)
+{
+    start();
+    ASSERT_NE(open(), nullptr);
+    auto* k1 = field<QPushButton>("K1");
+    auto* f1 = field<QCheckBox>("F1");
+    // However wide the caption's font makes the box, and at every window size.
+    for (double points : {8.25, 12.0, 16.0}) {
+        QFont font = f1->font();
+        font.setPointSizeF(points);
+        f1->setFont(font);
+        window->resize(window->width() + 1, window->height());
+        SCOPED_TRACE(points);
+        EXPECT_FALSE(f1->geometry().intersects(k1->geometry()));
+        EXPECT_GE(f1->width(), f1->sizeHint().width());
+    }
+}
+
 TEST_F(AddNoteWindow, UserGroupLabelNamesTheMissingGroup)
 {
     start();
@@ -293,9 +311,14 @@ TEST_F(AddNoteWindow, LayoutFollowsTheSize)
     EXPECT_NEAR(text()->x(), 3, 1);
     EXPECT_NEAR(client->width() - text()->width(), 7, 1);
     EXPECT_NEAR(client->width() - k1->x(), 213, 1);
-    // The close box keeps its right edge 120 twips in, wider than designed where its caption needs it.
-    EXPECT_NEAR(client->width() - (f1->x() + f1->width()), 8, 1);
+    // The close box keeps its right edge 120 twips in, wider than designed where its caption needs
+    // it, but never over the button: then it starts beside the button and grows to the right.
     EXPECT_GE(f1->width(), f1->sizeHint().width());
+    EXPECT_FALSE(f1->geometry().intersects(k1->geometry()));
+    if (f1->x() > k1->x() + k1->width() + 4)
+        EXPECT_NEAR(client->width() - (f1->x() + f1->width()), 8, 1);
+    else
+        EXPECT_EQ(f1->x(), k1->x() + k1->width() + 4);
     EXPECT_NEAR(k1->y(), text()->y() + text()->height() + 5, 1);
     EXPECT_EQ(f1->y() + f1->height(), k1->y() + k1->height());
     EXPECT_EQ(f2->y(), f1->y());

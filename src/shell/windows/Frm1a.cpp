@@ -44,6 +44,8 @@ constexpr QRect kF2(60, 3150, 2085, 225);
 
 // A double Esc closes the window when the second comes within this time.
 constexpr qint64 kDoubleEscMs = 500;
+// The least room between "Добавить" and the "и закрыть" box beside it.
+constexpr int kCheckBoxGapPx = 4;
 
 void placeTwips(QWidget* w, const QRect& r)
 {
@@ -54,14 +56,16 @@ void placeTwips(QWidget* w, const QRect& r)
 }
 
 // A check box keeps its right edge and grows to its caption where the font needs more room than
-// the design gave it.
-void placeCheckBoxTwips(QWidget* box, const QRect& r)
+// the design gave it; it grows no further left than minLeft (pixels), so that it never covers the
+// control before it, and grows to the right for the rest.
+void placeCheckBoxTwips(QWidget* box, const QRect& r, int minLeft = 0)
 {
     placeTwips(box, r);
     const int needed = box->sizeHint().width();
     if (needed > box->width()) {
         const QRect g = box->geometry();
-        box->setGeometry(std::max(0, g.right() + 1 - needed), g.y(), needed, g.height());
+        const int left = std::max({0, minLeft, g.right() + 1 - needed});
+        box->setGeometry(left, g.y(), needed, g.height());
     }
 }
 
@@ -126,7 +130,7 @@ Frm1a::Frm1a(AppContext& app, QWidget* parent) : QvlMainForm(parent), m_app(app)
     placeTwips(P4c, kP4c);
     placeTwips(P4, kP4);
     placeTwips(K1, kK1);
-    placeCheckBoxTwips(F1, kF1);
+    placeCheckBoxTwips(F1, kF1, K1->geometry().right() + 1 + kCheckBoxGapPx);
     placeCheckBoxTwips(F2, kF2);
 
     mnu1 = menuBar()->addMenu(QStringLiteral("Правка"));
@@ -222,7 +226,7 @@ void Frm1a::formResize()
     placeTwips(K1, button);
     const QRect closeBox(width - m_closeBoxRight, button.y() + button.height() - kF1.height(), kF1.width(),
                          kF1.height());
-    placeCheckBoxTwips(F1, closeBox);
+    placeCheckBoxTwips(F1, closeBox, K1->geometry().right() + 1 + kCheckBoxGapPx);
     placeCheckBoxTwips(F2, QRect(kF2.x(), closeBox.y(), kF2.width(), kF2.height()));
 }
 
