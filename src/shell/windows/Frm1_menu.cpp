@@ -612,7 +612,8 @@ void Frm1::mnu2dc_Click()
         // Not while the program closes: the list is going away.
         if (isClosing())
             return;
-        AskToSaveBeforeRefill();
+        if (!AskToSaveBeforeRefill())
+            return;
         m_app.store().searchNotes(false);
     };
     tools::ShowTemplateGenerator(m_app.store(), m_app.tools(), std::move(ports));
