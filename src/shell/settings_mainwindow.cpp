@@ -91,7 +91,7 @@ void Frm1SettingsWindow::setFontMenusEnabled(bool enabled)
         return;
     for (const QString& name : {QStringLiteral("mnu3c"), QStringLiteral("mnu3d")}) {
         if (QAction* item = m_frm1->menuItem(name))
-            item->setEnabled(enabled && Frm1::isCommandBuilt(name));
+            item->setEnabled(enabled);
     }
 }
 

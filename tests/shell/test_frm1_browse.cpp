@@ -148,8 +148,7 @@ TEST_F(Frm1Browse, ReadOnlyAsksNothingDisablesSavingAndKeepsTheEditorsEditable)
     readOnly()->click();
     EXPECT_TRUE(child("K2")->isEnabled());
     for (const char* item : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"})
-        EXPECT_EQ(frm1()->menuItem(QLatin1String(item))->isEnabled(), shell::Frm1::isCommandBuilt(QLatin1String(item)))
-            << item;
+        EXPECT_TRUE(frm1()->menuItem(QLatin1String(item))->isEnabled()) << item;
 }
 
 TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)

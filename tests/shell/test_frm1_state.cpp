@@ -130,9 +130,7 @@ TEST_F(Frm1State, FontMenusNeedTheMasterSwitchAndTheFontSwitch)
         writeIni(c.ini);
         start();
         for (const char* item : {"mnu3c", "mnu3d"})
-            EXPECT_EQ(frm1()->menuItem(QLatin1String(item))->isEnabled(),
-                      c.enabled && shell::Frm1::isCommandBuilt(QLatin1String(item)))
-                << item;
+            EXPECT_EQ(frm1()->menuItem(QLatin1String(item))->isEnabled(), c.enabled) << item;
     }
 }
 
@@ -144,8 +142,7 @@ TEST_F(Frm1State, ExtendedItemsHiddenLeaveTheOthersEnabled)
     EXPECT_EQ(visibleItems("mnu1d"),
               (QStringList{QStringLiteral("Вывести информацию о БД"), QStringLiteral("Пользовательское название БД")}));
     EXPECT_TRUE(frm1()->menuItem(QStringLiteral("mnu1d"))->isEnabled());
-    EXPECT_EQ(frm1()->menuItem(QStringLiteral("mnu2c"))->isEnabled(),
-              shell::Frm1::isCommandBuilt(QStringLiteral("mnu2c")));
+    EXPECT_TRUE(frm1()->menuItem(QStringLiteral("mnu2c"))->isEnabled());
 }
 
 TEST_F(Frm1State, RightClicksMoveTheFocusAsTheWindowAlwaysDid)

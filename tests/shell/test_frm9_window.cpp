@@ -298,9 +298,8 @@ TEST_F(SettingsWindow, FontMenusFollowTheConnectionAndBothSwitches)
     setBox(7, true);
     messagesSeen->messages.clear();
     click("K1");
-    const bool built = shell::Frm1::isCommandBuilt(QStringLiteral("mnu3c"));
-    EXPECT_EQ(frm1()->menuItem(QStringLiteral("mnu3c"))->isEnabled(), built);
-    EXPECT_EQ(frm1()->menuItem(QStringLiteral("mnu3d"))->isEnabled(), built);
+    EXPECT_TRUE(frm1()->menuItem(QStringLiteral("mnu3c"))->isEnabled());
+    EXPECT_TRUE(frm1()->menuItem(QStringLiteral("mnu3d"))->isEnabled());
     openWindow();
     setBox(0, false);
     click("K1");

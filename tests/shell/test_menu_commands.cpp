@@ -7,9 +7,11 @@
 #include "ui/textbox.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -350,7 +352,10 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
         }
         return true;
     };
-    int triggered[2] = {0, 0};
+    // An empty clipboard, so that the quick add always gives the same answer.
+    QGuiApplication::clipboard()->clear();
+    // What each command showed: the windows it opened (by name) or the title of its first box.
+    QMap<QString, QString> effects;
     for (bool connected : {true, false}) {
         if (!connected)
             app->store().disconnectDatabase(false);
@@ -361,14 +366,17 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
             if (!shell::Frm1::menuHandlers().contains(name + QStringLiteral("_Click")) || quiet.contains(name) ||
                 !reachable(name))
                 continue;
-            SCOPED_TRACE(
-                (name + (connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected"))).toStdString());
             clearCalls();
-            ++triggered[connected];
-            const int formsBefore = ui::LoadedFormCount();
+            const QList<QWidget*> before = ui::LoadedForms();
             action->trigger();
-            const bool answered = !calls().isEmpty() || ui::LoadedFormCount() != formsBefore;
-            EXPECT_TRUE(answered);
+            QStringList opened;
+            for (QWidget* w : ui::LoadedForms())
+                if (!before.contains(w))
+                    opened.append(w->objectName() + QStringLiteral(" \"") + w->windowTitle() + u'"');
+            QString effect = opened.isEmpty() ? QString() : QStringLiteral("window ") + opened.join(u',');
+            if (effect.isEmpty() && !calls().isEmpty())
+                effect = QStringLiteral("box ") + calls().first().title;
+            effects.insert(name + (connected ? QString() : QStringLiteral(" (disconnected)")), effect);
             for (QWidget* w : ui::LoadedForms())
                 if (w != frm1())
                     w->close();
@@ -377,22 +385,64 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     }
     shell::SetColorDialogHook({});
     shell::SetFontDialogHook({});
-    // Connected: the built commands but the quiet ones and the hidden print item; disconnected:
-    // open, find next, clip, text processing, settings and the three help items.
-    EXPECT_EQ(triggered[1], 34);
-    EXPECT_EQ(triggered[0], 8);
+    // Connected, every command but the quiet ones; disconnected, only those that need no database.
+    const QMap<QString, QString> expected = {
+        {"mnu1a", "window Frm1b \"Форма открытия/ создания новой БД\""},
+        {"mnu1a (disconnected)", "window Frm1b \"Форма открытия/ создания новой БД\""},
+        {"mnu1db", "box Пользовательское название БД"},
+        {"mnu1dc", "box Изменение статистики: ДОБАВЛЕНО"},
+        {"mnu1dd", "box Сжать и восстановить БД"},
+        {"mnu1de", "window Frm1c \"Слияние баз данных\""},
+        {"mnu1df", "box Удалить дубликаты записей"},
+        {"mnu2a", "box Ошибка :-("},
+        {"mnu2bb", "window Frm3 \"Переименовать/ удалить группу\""},
+        {"mnu2bc", "window Frm3 \"Переименовать/ удалить группу\""},
+        {"mnu2c", "box Внимание"},
+        {"mnu2da", "window Frm1a \"Добавление новой записи\""},
+        {"mnu2dba", "window Frm2a \"Добавление из буфера обмена\""},
+        {"mnu2dbb", "box Быстрое добавление из буфера обмена"},
+        {"mnu2dc", "window Frm7 \"Создать заготовки записей\""},
+        {"mnu2fa", "box Ошибка"},
+        {"mnu2h", "box Ошибка :-("},
+        {"mnu2h (disconnected)", "box Ошибка :-("},
+        {"mnu3b", "box :-)"},
+        {"mnu3b (disconnected)", "box :-)"},
+        {"mnu3c", "box Ошибка"},
+        {"mnu4a", "window Frm2a \"Лицензионное соглашение\""},
+        {"mnu4a (disconnected)", "window Frm2a \"Лицензионное соглашение\""},
+        {"mnu4b", "window Frm2a \"О программе\""},
+        {"mnu4b (disconnected)", "window Frm2a \"О программе\""},
+        {"mnu4c", "window Frm2a \"FAQ: Вопросы и ответы\""},
+        {"mnu4c (disconnected)", "window Frm2a \"FAQ: Вопросы и ответы\""},
+        {"mnu6aa", "window Frm2a \"Режим тестирования (случайный выбор заметки)\""},
+        {"mnu6ad", "window Frm2a \"Гибридный режим тестирования\""},
+        {"mnu6af", "box Обернуть выделенный текст"},
+        {"mnu6ah", "box Успешно"},
+        {"mnu6ba", "window Frm2a \"Передача команды системе на выполнение\""},
+        {"mnu6bb", "box Выполнить команду"},
+        {"mnu6bc", "box Выполнить команду"},
+        {"mnu6bd", "box Обернуть выделенный текст"},
+        {"mnu6e", "window Frm5 \"Обработка текста\""},
+        {"mnu6e (disconnected)", "window Frm5 \"Обработка текста\""},
+        {"mnu6f", "window Frm9 \"Настройки программы\""},
+        {"mnu6f (disconnected)", "window Frm9 \"Настройки программы\""},
+        {"mnu6ga", "window Frm4 \"Шифрование\""},
+        {"mnu6gd", "box Обернуть выделенный текст"},
+        {"mnu6ge", "box Расшифровать"},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(effects.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    EXPECT_EQ(effects.keys(), expected.keys());
 }
 
 TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)
 {
-    // Nothing is left unbuilt: with the database connected, the extended items shown and the font
-    // menus switched on, every command of the menus can be chosen.
-    const QStringList unbuilt;
+    // With the database connected, the extended items shown and the font menus switched on, every
+    // command of the menus can be chosen.
     setSetting(shell::row::Master, shell::kTrue);
     setSetting(shell::row::Fonts, shell::kTrue);
     frm1()->SetExtendedMenusVisible(true);
     frm1()->SetDatabaseMenusEnabled(true);
-    int seen = 0;
     for (const auto& def : shell::mainMenuTree()) {
         const QString name = QString::fromLatin1(def.name);
         // Hidden items (printing) follow rules of their own.
@@ -400,10 +450,8 @@ TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)
             continue;
         const QAction* action = item(def.name);
         ASSERT_NE(action, nullptr) << def.name;
-        EXPECT_EQ(action->isEnabled(), !unbuilt.contains(name)) << def.name;
-        seen += unbuilt.contains(name) ? 1 : 0;
+        EXPECT_TRUE(action->isEnabled()) << def.name;
     }
-    EXPECT_EQ(seen, unbuilt.size());
 }
 
 } // namespace

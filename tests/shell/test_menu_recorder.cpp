@@ -183,7 +183,7 @@ TEST_F(Recorder, ReplaysOnlyTheMenuCommands)
     const Case cases[] = {
         {QStringLiteral("mnu4b_Click"), true},  {QStringLiteral("MNU4B_CLICK"), true}, // written by hand
         {QStringLiteral("deleteLater"), false}, {QStringLiteral("close"), false},
-        {QStringLiteral("mnu4b"), false},       {QStringLiteral("mnu6ge_Click"), false}, // not built yet
+        {QStringLiteral("mnu4b"), false},       {QStringLiteral("mnu4b_Click()"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());

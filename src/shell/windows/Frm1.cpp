@@ -348,11 +348,10 @@ void Frm1::SetDatabaseMenusEnabled(bool enabled)
     const QString title = m_app.store().state().descriptionParts.value(3);
     setWindowTitle(ui::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
 
-    // A command that is not part of the program yet stays disabled whatever the state.
     const auto enable = [this](const char* name, bool on) {
         const QString item = QString::fromLatin1(name);
         if (QAction* action = m_menu.value(item))
-            action->setEnabled(on && isCommandBuilt(item));
+            action->setEnabled(on);
     };
     for (const char* name : {"mnu1d", "mnu1j", "mnu2a", "mnu2b", "mnu2c", "mnu2d", "mnu2f", "mnu2g"})
         enable(name, enabled);
@@ -397,7 +396,7 @@ void Frm1::applyReadOnlyRule()
     for (const char* name : {"mnu2c", "mnu2d", "mnu2f", "mnu2b"}) {
         const QString item = QString::fromLatin1(name);
         if (QAction* action = m_menu.value(item))
-            action->setEnabled(on && isCommandBuilt(item));
+            action->setEnabled(on);
     }
 }
 

@@ -49,8 +49,6 @@ public:
     // Menu command handlers by name ("mnu2c_Click"), for replaying a stored command.
     using Handler = void (Frm1::*)();
     static const QHash<QString, Handler>& menuHandlers();
-    // Whether the command behind a menu item is part of the program yet.
-    static bool isCommandBuilt(const QString& item);
 
     // Main-window state following the store and the settings.
     void SetDatabaseMenusEnabled(bool enabled);

@@ -126,14 +126,6 @@ const QHash<QString, Frm1::Handler>& Frm1::menuHandlers()
     return table;
 }
 
-// Commands whose windows and tools are not part of the program yet: their items stay disabled.
-static const QSet<QString>& unbuiltCommands()
-{
-    static const QSet<QString> names = {
-    };
-    return names;
-}
-
 void Frm1::wireMenuHandlers()
 {
     const auto& table = menuHandlers();
@@ -149,8 +141,6 @@ void Frm1::wireMenuHandlers()
                 action->setChecked(true);
             (this->*handler)();
         });
-        if (unbuiltCommands().contains(item))
-            action->setEnabled(false);
     }
 
     auto* shortcuts = new MenuShortcutFilter(this);
@@ -159,11 +149,6 @@ void Frm1::wireMenuHandlers()
 
     connect(K3, &QPushButton::clicked, this, [this] { K3_Click(); });
     connectCommandKeys();
-}
-
-bool Frm1::isCommandBuilt(const QString& item)
-{
-    return !unbuiltCommands().contains(item);
 }
 
 bool Frm1::offerToRecorder(const char* handlerName)
@@ -185,8 +170,6 @@ void Frm1::K3_Click()
     for (auto it = table.begin(); it != table.end(); ++it) {
         if (it.key().compare(stored, Qt::CaseInsensitive) != 0)
             continue;
-        if (!isCommandBuilt(it.key().chopped(6)))
-            return;
         MarkMyCommandMenu(*this, it.key());
         const Handler handler = it.value();
         m_replayingMyCommand = true;
