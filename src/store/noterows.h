@@ -10,7 +10,8 @@
 namespace qvl::store {
 
 // Appends one note to the connected database in its own transaction, leaving the counters alone
-// (the test mode's sample notes). The engine's error when it failed.
+// (adding a note counts it itself; the test mode's sample notes count nothing). The engine's error
+// when it failed.
 std::optional<db::StoreError> InsertNoteRow(const StoreState& state, const QString& group, const QString& title,
                                             const QString& text);
 

@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "store/description.h"
 #include "store/notestore.h"
+#include "store/noterows.h"
 
 namespace qvl::store {
 
@@ -73,18 +74,8 @@ AddResult NoteStore::addNote(const QString& group, const QString& title, const Q
         m_messages.message(QStringLiteral("Не заполнено ни одно из полей."), QStringLiteral("Ошибка"));
         return AddResult::NothingToAdd;
     }
-    const TSchema& schema = m_state.schema;
-    try {
-        db::Db file = db::Db::openReadWrite(m_state.connectedDbPath);
-        db::Transaction transaction(file);
-        db::Stmt insert(file, QStringLiteral("INSERT INTO [%1]([%2],[%3],[%4]) VALUES(?1,?2,?3)")
-                                  .arg(schema.tableName, schema.group(), schema.title(), schema.text()));
-        insert.bind(1, group).bind(2, title).bind(3, text);
-        insert.step();
-        insert.finalize();
-        transaction.commit();
-    } catch (const db::StoreError& e) {
-        m_messages.message(e.text(), kAddFailedTitle);
+    if (const std::optional<db::StoreError> failure = InsertNoteRow(m_state, group, title, text)) {
+        m_messages.message(failure->text(), kAddFailedTitle);
         return AddResult::Failed;
     }
     countChange(CounterAdded, 1);
