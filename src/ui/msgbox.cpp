@@ -196,14 +196,14 @@ int MsgEscapeResult(int buttonSet)
     return 0;
 }
 
-int CaptionWidth(const QString& caption, const QWidget* window)
+int CaptionWidth(const QString& caption, const QWidget* window, int buttons)
 {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const int text = QFontMetrics(font).horizontalAdvance(QString(caption).replace(QStringLiteral("[*]"), QString()));
     // Room for the window icon, the buttons a window manager draws anyway and the title bar's
     // margins; its title font may be a little wider than ours.
-    const int frame = 6 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int frame = (buttons + 3) * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     return text + text / 5 + frame;
 }
 
@@ -273,6 +273,8 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     // that the caption is never cut; a fixed size leaves the window manager no maximise button.
     main->addSpacerItem(new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     main->setSizeConstraint(QLayout::SetFixedSize);
+    // The layout keeps the size fixed; the helper gives the window no minimise or maximise button.
+    SetFixedFrame(this, sizeHint(), FixedFrame::CloseOnly);
 
     if (!buttons_.isEmpty()) {
         buttons_.at(default_)->setDefault(true);

@@ -65,8 +65,9 @@ int MsgEscapeResult(int buttonSet);
 // doubled; an empty title gives the application title.
 QString DialogWindowTitle(const QString& title);
 
-// The width a window needs for the window manager to show the caption whole.
-int CaptionWidth(const QString& caption, const QWidget* window);
+// The width a window needs for the window manager to show the caption whole beside its icon and
+// the given number of title-bar buttons.
+int CaptionWidth(const QString& caption, const QWidget* window, int buttons = 3);
 
 class MessageDialog : public QDialog
 {

@@ -5,6 +5,8 @@
 #include "ui/msgbox.h"
 
 #include <QPalette>
+#include <QVariant>
+#include <QWindow>
 #include <QWidget>
 #include <algorithm>
 
@@ -71,6 +73,34 @@ void SetCaption(QWidget* window, const QString& caption)
 bool IsTopMost(const QWidget* window)
 {
     return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void SetFixedFrame(QWidget* window, QSize size, FixedFrame frame)
+{
+    if (!window)
+        return;
+    Qt::WindowFlags flags = window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+    if (frame == FixedFrame::CloseOnly)
+        flags &= ~Qt::WindowMinimizeButtonHint;
+    else
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (flags != window->windowFlags())
+        window->setWindowFlags(flags);
+
+    const int captionWidth = CaptionWidth(window->windowTitle(), window, frame == FixedFrame::CloseOnly ? 1 : 2);
+    size.setWidth(std::max(size.width(), captionWidth));
+    window->setFixedSize(size);
+
+    if (frame == FixedFrame::CloseOnly) {
+        window->winId();
+        if (QWindow* handle = window->windowHandle()) {
+            handle->setProperty("_q_xcb_wm_window_type", kToolbarWindowType);
+            // The platform window reads the type only when its flags are set.
+            handle->setFlags(flags ^ Qt::WindowStaysOnBottomHint);
+            handle->setFlags(flags);
+        }
+    }
 }
 
 void SetTopMost(QWidget* window, bool on)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 #include "ui/twips.h"
 
 #include <QColor>
@@ -28,6 +30,17 @@ QColor MainWindowBackColor();
 // user text (a database title) is doubled.
 QString EscapeWindowTitle(const QString& caption);
 void SetCaption(QWidget* window, const QString& caption);
+
+// The title-bar buttons a window of fixed size keeps beside its close box.
+enum class FixedFrame { CloseOnly, WithMinimise };
+
+// Gives a window its fixed size and the buttons it may have, before it is first shown. Equal
+// minimum and maximum sizes drop maximising; a window that keeps no minimise button is announced as
+// a toolbar window as well, because openbox keeps the minimise button of every other type whatever
+// the Motif hints say. The width grows to fit the caption, so that the title bar never cuts it.
+void SetFixedFrame(QWidget* window, QSize size, FixedFrame frame);
+// The X11 window type SetFixedFrame announces for a window without a minimise button.
+inline constexpr int kToolbarWindowType = 0x8;
 
 // Makes a window topmost or not and shows it. Nothing happens when the flag already has that value
 // and the window is visible: re-showing activates the window, and activation asks again.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 using namespace qvl;
@@ -92,7 +93,8 @@ TEST_F(GroupWindow, ShowsItsControlsWithTheGroupsAndTheMainWindowsGroup)
     EXPECT_EQ(window->objectName(), u"Frm3"_s);
     EXPECT_TRUE(ui::IsFormLoaded(u"Frm3"_s));
     EXPECT_EQ(window->windowTitle(), u"Переименовать/ удалить группу"_s);
-    EXPECT_EQ(window->size(), QSize(276, 93));
+    // Wider than its controls where the title bar needs it for the whole caption.
+    EXPECT_EQ(window->size(), QSize(std::max(276, ui::CaptionWidth(window->windowTitle(), window, 1)), 93));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

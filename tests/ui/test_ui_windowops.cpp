@@ -352,3 +352,49 @@ TEST(WindowTitles, LiteralPlaceholderIsDoubled)
 }
 
 } // namespace
+
+// What the window manager reads: equal minimum and maximum sizes, no maximise hint, the minimise
+// hint only where it is kept, and the toolbar type (which alone drops openbox's minimise button)
+// only on a window without one. The caption widens a window too narrow for it.
+TEST_F(WindowOpsTest, FixedFrameSetsTheSizeButtonsAndWindowTypeBeforeTheFirstShow)
+{
+    const struct
+    {
+        FixedFrame frame;
+        Qt::WindowFlags flags;
+        QString caption;
+        bool minimise;
+        bool toolbarType;
+    } cases[] = {
+        {FixedFrame::CloseOnly, Qt::Tool | Qt::WindowCloseButtonHint, QStringLiteral("Окно"), false, true},
+        {FixedFrame::CloseOnly, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+         QStringLiteral("Окно"), false, true},
+        {FixedFrame::WithMinimise, Qt::Window | Qt::WindowMaximizeButtonHint, QStringLiteral("Окно"), true, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window(nullptr, c.flags);
+        window.setWindowTitle(c.caption);
+        SetFixedFrame(&window, QSize(400, 120), c.frame);
+        SCOPED_TRACE(int(c.frame));
+        EXPECT_EQ(window.minimumSize(), QSize(400, 120));
+        EXPECT_EQ(window.maximumSize(), QSize(400, 120));
+        EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(bool(window.windowFlags() & Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_TRUE(window.windowFlags() & Qt::CustomizeWindowHint);
+        EXPECT_EQ(window.windowType(), c.flags & Qt::WindowType_Mask) << "the window keeps its type";
+        if (c.toolbarType) {
+            ASSERT_NE(window.windowHandle(), nullptr) << "the type is set on the native window before it is shown";
+            EXPECT_EQ(window.windowHandle()->property("_q_xcb_wm_window_type").toInt(), kToolbarWindowType);
+            EXPECT_EQ(window.windowHandle()->flags(), window.windowFlags());
+        } else {
+            window.winId();
+            EXPECT_FALSE(window.windowHandle()->property("_q_xcb_wm_window_type").isValid());
+        }
+    }
+
+    QWidget narrow(nullptr, Qt::Tool);
+    narrow.setWindowTitle(QStringLiteral("Переименовать/ удалить группу"));
+    SetFixedFrame(&narrow, QSize(40, 50), FixedFrame::CloseOnly);
+    EXPECT_EQ(narrow.width(), CaptionWidth(narrow.windowTitle(), &narrow, 1));
+    EXPECT_EQ(narrow.height(), 50);
+}

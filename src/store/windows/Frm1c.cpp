@@ -41,8 +41,9 @@ Frm1c::Frm1c(NoteStore& store, MergePorts ports)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(kMergeTitle);
     buildControls();
-    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
+    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
+                      ui::FixedFrame::WithMinimise);
 }
 
 Frm1c::~Frm1c() = default;

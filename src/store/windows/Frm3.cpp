@@ -48,8 +48,9 @@ Frm3::Frm3(NoteStore& store, GroupWindowPorts ports)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Переименовать/ удалить группу"));
     buildControls();
-    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
+    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
+                      ui::FixedFrame::CloseOnly);
 }
 
 Frm3::~Frm3() = default;

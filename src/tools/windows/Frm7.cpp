@@ -169,8 +169,9 @@ Frm7::Frm7(store::NoteStore& store, ToolsState& state, TemplateWindowPorts ports
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Создать заготовки записей"));
     buildControls();
-    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
+    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
+                      ui::FixedFrame::WithMinimise);
 }
 
 Frm7::~Frm7() = default;

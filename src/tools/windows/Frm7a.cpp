@@ -65,8 +65,9 @@ Frm7a::Frm7a(IMessages& messages, const QString& programFolder, QWidget* parent)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(kRequestTextCaption);
     buildControls();
-    setFixedSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                 ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this)));
+    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
+                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
+                      ui::FixedFrame::WithMinimise);
 }
 
 Frm7a::~Frm7a() = default;
