@@ -134,6 +134,11 @@ QSize ClientSizeTwips(const QWidget* window)
             PixelsToTwips(window->height(), TwipsPerPixelY(window))};
 }
 
+QSize TwipsSizeToPixels(int width, int height, const QWidget* window)
+{
+    return {TwipsToPixels(width, TwipsPerPixelX(window)), TwipsToPixels(height, TwipsPerPixelY(window))};
+}
+
 TwipRect WorkAreaTwips(const QWidget* window)
 {
     const QScreen* s = ScreenOf(window);

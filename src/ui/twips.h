@@ -40,6 +40,8 @@ int TwipsToPixels(double twips, double twipsPerPixel);
 TwipRect OuterRectTwips(const QWidget* window);
 // The client area's size.
 QSize ClientSizeTwips(const QWidget* window);
+// A size in twips as pixels of the window's screen.
+QSize TwipsSizeToPixels(int width, int height, const QWidget* window);
 // The screen without the task bar; each edge a whole number of twips.
 TwipRect WorkAreaTwips(const QWidget* window);
 

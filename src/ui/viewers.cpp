@@ -154,7 +154,7 @@ Frm0_PopUp::Frm0_PopUp(QWidget* parent)
     setFocusPreviousOnUnload(false);
     const double tx = TwipsPerPixelX(this);
     const double ty = TwipsPerPixelY(this);
-    SetFixedFrame(this, QSize(TwipsToPixels(5250, tx), TwipsToPixels(1155, ty)), FixedFrame::CloseOnly);
+    SetFixedFrame(this, TwipsSizeToPixels(5250, 1155, this), FixedFrame::CloseOnly);
     p1_->setObjectName(QStringLiteral("P1"));
     p1_->setGeometry(TwipsToPixels(30, tx), TwipsToPixels(30, ty), TwipsToPixels(5145, tx), TwipsToPixels(1065, ty));
     p1_->setAccessibleName(windowTitle().trimmed());

@@ -41,9 +41,7 @@ Frm1c::Frm1c(NoteStore& store, MergePorts ports)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(kMergeTitle);
     buildControls();
-    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
-                      ui::FixedFrame::WithMinimise);
+    ui::SetFixedFrame(this, ui::TwipsSizeToPixels(kWidth, kHeight, this), ui::FixedFrame::WithMinimise);
 }
 
 Frm1c::~Frm1c() = default;

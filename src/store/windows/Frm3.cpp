@@ -48,9 +48,7 @@ Frm3::Frm3(NoteStore& store, GroupWindowPorts ports)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Переименовать/ удалить группу"));
     buildControls();
-    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
-                      ui::FixedFrame::CloseOnly);
+    ui::SetFixedFrame(this, ui::TwipsSizeToPixels(kWidth, kHeight, this), ui::FixedFrame::CloseOnly);
 }
 
 Frm3::~Frm3() = default;

@@ -169,9 +169,7 @@ Frm7::Frm7(store::NoteStore& store, ToolsState& state, TemplateWindowPorts ports
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(QStringLiteral("Создать заготовки записей"));
     buildControls();
-    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
-                      ui::FixedFrame::WithMinimise);
+    ui::SetFixedFrame(this, ui::TwipsSizeToPixels(kWidth, kHeight, this), ui::FixedFrame::WithMinimise);
 }
 
 Frm7::~Frm7() = default;

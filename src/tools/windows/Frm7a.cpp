@@ -65,9 +65,7 @@ Frm7a::Frm7a(IMessages& messages, const QString& programFolder, QWidget* parent)
     setFont(ui::SecondaryWindowFont());
     setWindowTitle(kRequestTextCaption);
     buildControls();
-    ui::SetFixedFrame(this, QSize(ui::TwipsToPixels(kWidth, ui::TwipsPerPixelX(this)),
-                                  ui::TwipsToPixels(kHeight, ui::TwipsPerPixelY(this))),
-                      ui::FixedFrame::WithMinimise);
+    ui::SetFixedFrame(this, ui::TwipsSizeToPixels(kWidth, kHeight, this), ui::FixedFrame::WithMinimise);
 }
 
 Frm7a::~Frm7a() = default;
