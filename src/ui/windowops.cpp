@@ -4,6 +4,7 @@
 #include "ui/formregistry.h"
 #include "ui/msgbox.h"
 
+#include <QEvent>
 #include <QPalette>
 #include <QVariant>
 #include <QWindow>
@@ -39,6 +40,33 @@ void setTopMostFlag(QWidget* window, bool on, bool showAfter)
         window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
     }
 }
+
+// The platform window reads the type only when its flags are set.
+void announceToolbarType(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->property("_q_xcb_wm_window_type").toInt() == kToolbarWindowType)
+        return;
+    handle->setProperty("_q_xcb_wm_window_type", kToolbarWindowType);
+    const Qt::WindowFlags flags = handle->flags();
+    handle->setFlags(flags ^ Qt::WindowStaysOnBottomHint);
+    handle->setFlags(flags);
+}
+
+// Announces the type when the native window exists but is not yet mapped. Creating it earlier
+// would make a move() before the first show place the client area instead of the frame.
+class ToolbarTypeOnShow : public QObject
+{
+public:
+    explicit ToolbarTypeOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent())
+            announceToolbarType(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
 
 } // namespace
 
@@ -93,13 +121,10 @@ void SetFixedFrame(QWidget* window, QSize size, FixedFrame frame)
     window->setFixedSize(size);
 
     if (frame == FixedFrame::CloseOnly) {
-        window->winId();
-        if (QWindow* handle = window->windowHandle()) {
-            handle->setProperty("_q_xcb_wm_window_type", kToolbarWindowType);
-            // The platform window reads the type only when its flags are set.
-            handle->setFlags(flags ^ Qt::WindowStaysOnBottomHint);
-            handle->setFlags(flags);
-        }
+        if (window->windowHandle())
+            announceToolbarType(window);
+        else
+            new ToolbarTypeOnShow(window);
     }
 }
 

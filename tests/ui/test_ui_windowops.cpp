@@ -4,6 +4,7 @@
 
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 
 using namespace qvl::ui;
 using namespace qvl::ui::testing;
@@ -18,6 +19,34 @@ void expectWithinAPixel(const TwipRect& actual, const TwipRect& expected)
     EXPECT_NEAR(actual.width, expected.width, 15);
     EXPECT_NEAR(actual.height, expected.height, 15);
 }
+
+// Calls back when the widget is told it is being shown, before it is mapped. Filters run in the
+// reverse order of installing, so a spy installed first sees what later filters did.
+class ShowSpy : public QObject
+{
+public:
+    ShowSpy(QWidget* widget, std::function<void()> onShow) : onShow_(std::move(onShow))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
+// A window whose native window a test can throw away, as Qt does when some flags change.
+class RecreatableWindow : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    using QWidget::destroy;
+};
 
 class WindowOpsTest : public UiTest
 {
@@ -372,8 +401,13 @@ TEST_F(WindowOpsTest, FixedFrameSetsTheSizeButtonsAndWindowTypeBeforeTheFirstSho
         {FixedFrame::WithMinimise, Qt::Window | Qt::WindowMaximizeButtonHint, QStringLiteral("Окно"), true, false},
     };
     for (const auto& c : cases) {
-        QWidget window(nullptr, c.flags);
+        RecreatableWindow window(nullptr, c.flags);
         window.setWindowTitle(c.caption);
+        int typeAtShow = 0;
+        ShowSpy spy(&window, [&] {
+            if (QWindow* handle = window.windowHandle())
+                typeAtShow = handle->property("_q_xcb_wm_window_type").toInt();
+        });
         SetFixedFrame(&window, QSize(400, 120), c.frame);
         SCOPED_TRACE(int(c.frame));
         EXPECT_EQ(window.minimumSize(), QSize(400, 120));
@@ -383,9 +417,16 @@ TEST_F(WindowOpsTest, FixedFrameSetsTheSizeButtonsAndWindowTypeBeforeTheFirstSho
         EXPECT_TRUE(window.windowFlags() & Qt::CustomizeWindowHint);
         EXPECT_EQ(window.windowType(), c.flags & Qt::WindowType_Mask) << "the window keeps its type";
         if (c.toolbarType) {
-            ASSERT_NE(window.windowHandle(), nullptr) << "the type is set on the native window before it is shown";
-            EXPECT_EQ(window.windowHandle()->property("_q_xcb_wm_window_type").toInt(), kToolbarWindowType);
+            // A native window created before the first show would take a later move() as the
+            // client area's place, so the window lands a title bar's height off its place.
+            EXPECT_FALSE(window.testAttribute(Qt::WA_WState_Created));
+            window.show();
+            EXPECT_EQ(typeAtShow, kToolbarWindowType) << "the type is set before the window is mapped";
             EXPECT_EQ(window.windowHandle()->flags(), window.windowFlags());
+            window.hide();
+            window.destroy(); // a recreated native window gets the type again
+            window.show();
+            EXPECT_EQ(window.windowHandle()->property("_q_xcb_wm_window_type").toInt(), kToolbarWindowType);
         } else {
             window.winId();
             EXPECT_FALSE(window.windowHandle()->property("_q_xcb_wm_window_type").isValid());
