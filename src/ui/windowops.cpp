@@ -26,14 +26,21 @@ bool isNormalState(const QWidget* w)
     return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-// Changes the topmost flag; Qt hides a visible window when its flags change, so it is shown again
-// without taking the activation.
+// Changes the topmost flag. A native window takes it as it is: changing the widget's flags would
+// hide it and make a new native window, whose place Qt then keeps a frame's height off, so that
+// windows placed over it (and the saved place) land too high.
 void setTopMostFlag(QWidget* window, bool on, bool showAfter)
 {
-    const bool wasVisible = window->isVisible();
-    if (IsTopMost(window) != on)
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if ((wasVisible || showAfter) && !window->isVisible()) {
+    if (IsTopMost(window) != on) {
+        const Qt::WindowFlags flags = window->windowFlags() ^ Qt::WindowStaysOnTopHint;
+        if (QWindow* handle = window->windowHandle()) {
+            window->overrideWindowFlags(flags);
+            handle->setFlags(flags);
+        } else {
+            window->setWindowFlags(flags);
+        }
+    }
+    if (showAfter && !window->isVisible()) {
         const bool noActivate = window->testAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_ShowWithoutActivating, true);
         window->show();

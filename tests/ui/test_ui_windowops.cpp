@@ -293,8 +293,13 @@ TEST_F(WindowOpsTest, SetTopMostTogglesTheFlagKeepsThePlaceAndShows)
     SetTopMost(w, true);
     EXPECT_EQ(shows, 0) << "unchanged: no re-show, so activation cannot ask again";
 
+    // A new native window would lose the frame from Qt's idea of the place.
+    const WId native = w->winId();
     SetTopMost(w, false);
     EXPECT_FALSE(IsTopMost(w));
+    EXPECT_FALSE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint) << "the native window is told";
+    EXPECT_EQ(w->winId(), native) << "the native window is kept";
+    EXPECT_EQ(shows, 0) << "never hidden and shown again";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->pos(), pos);
     w->removeEventFilter(&counter);
