@@ -6,6 +6,9 @@
 #include "ui/core/textutil.h"
 #include "ui/textbox.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -13,7 +16,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 
 using namespace qvl;
@@ -23,6 +28,29 @@ using qvl::ui::msg::Yes;
 namespace {
 
 const QString kQuickAddTitle = QStringLiteral("Быстрое добавление из буфера обмена");
+
+// The controls of a window that a screen reader would announce without a name, and the window
+// itself when it is not announced as a window.
+QStringList unnamedControls(QWidget* window)
+{
+    QStringList unnamed;
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window);
+    if (!self || (self->role() != QAccessible::Window && self->role() != QAccessible::Dialog))
+        unnamed.append(window->objectName() + QStringLiteral(" (not a window)"));
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractButton*>(w);
+        // A combo box's own line edit and list are parts of the combo box.
+        if (!control || !w->isVisibleTo(window) || qobject_cast<QComboBox*>(w->parentWidget()) ||
+            (w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget()->parentWidget())))
+            continue;
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(w);
+        if (!a11y || a11y->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(window->objectName() + u'.' + w->objectName());
+    }
+    return unnamed;
+}
 
 class MenuCommands : public test::AppTest
 {
@@ -356,6 +384,7 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     QGuiApplication::clipboard()->clear();
     // What each command showed: the windows it opened (by name) or the title of its first box.
     QMap<QString, QString> effects;
+    QStringList unnamed = unnamedControls(frm1());
     for (bool connected : {true, false}) {
         if (!connected)
             app->store().disconnectDatabase(false);
@@ -371,8 +400,10 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
             action->trigger();
             QStringList opened;
             for (QWidget* w : ui::LoadedForms())
-                if (!before.contains(w))
+                if (!before.contains(w)) {
                     opened.append(w->objectName() + QStringLiteral(" \"") + w->windowTitle() + u'"');
+                    unnamed += unnamedControls(w);
+                }
             QString effect = opened.isEmpty() ? QString() : QStringLiteral("window ") + opened.join(u',');
             if (effect.isEmpty() && !calls().isEmpty())
                 effect = QStringLiteral("box ") + calls().first().title;
@@ -433,6 +464,8 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(effects.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
     EXPECT_EQ(effects.keys(), expected.keys());
+    unnamed.removeDuplicates();
+    EXPECT_TRUE(unnamed.isEmpty()) << "no name for a screen reader: " << unnamed.join(u' ').toStdString();
 }
 
 TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)

@@ -212,6 +212,8 @@ void Frm5::buildControls()
     L1->setSelectionMode(QAbstractItemView::SingleSelection);
     L1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     L1c->setBuddy(L1);
+    // A list takes no name from its label's buddy link, so a screen reader would announce no name.
+    L1->setAccessibleName(L1c->text());
     ui::PlaceTwips(L1, 5700, 1380, 5355, 2880);
 
     C1 = newLabel(QStringLiteral("C1"), QString(), client);
