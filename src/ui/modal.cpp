@@ -100,6 +100,11 @@ int ModalDepth()
 void CloseOpenModals()
 {
     state().closing = true;
+    CloseModalsOpenNow();
+}
+
+void CloseModalsOpenNow()
+{
     const QList<OpenLoop> loops = state().loops;
     for (qsizetype i = loops.size() - 1; i >= 0; --i)
         closeLoop(loops.at(i).dialog, loops.at(i).close);

@@ -25,6 +25,8 @@ int ModalDepth();
 // is closed the same way as soon as its loop runs.
 void CloseOpenModals();
 void StopClosingModals();
+// Ends the loops open now the same way, and leaves a dialog opened later to its user.
+void CloseModalsOpenNow();
 
 // Runs fn once no loop is open: at once when none is, otherwise from the event loop after the last
 // one has returned to its caller (fn then checks the state again). Dropped when context is gone.

@@ -1,9 +1,6 @@
 #include "ui/runguard.h"
 
-#include "ui/msgbox.h"
-
 #include <QApplication>
-#include <QDialog>
 #include <QTimer>
 
 namespace qvl::ui {
@@ -64,23 +61,6 @@ void RequestQuit(std::function<void()> quit)
     s.pendingQuit = quit ? std::move(quit) : [] {};
     if (s.stop)
         s.stop();
-}
-
-void CloseModalDialogsAbove(const QWidget* window)
-{
-    // Bounded: a dialog that refuses to hide must not hold the loop.
-    for (int guard = 0; guard < 32; ++guard) {
-        QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == window)
-            return;
-        auto* dialog = qobject_cast<QDialog*>(top);
-        if (!dialog)
-            return;
-        if (auto* box = qobject_cast<MessageDialog*>(dialog))
-            box->done(box->escapeResult() != 0 ? box->escapeResult() : msg::Cancel);
-        else
-            dialog->done(QDialog::Rejected);
-    }
 }
 
 } // namespace qvl::ui

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-class QWidget;
-
 // A command that runs modal windows of its own for a long while (the template generator asking
 // for texts) holds a RunGuard. A request to end the program that comes meanwhile (the session
 // ends) does not tear the windows down under the command: it asks the command to stop through
@@ -26,9 +24,5 @@ bool QuitRequestedDuringRun();
 // Runs quit at once when no guard is held. Otherwise calls the guard's stop (first request only)
 // and runs quit, the first one requested, from the event loop after the guard is gone.
 void RequestQuit(std::function<void()> quit);
-
-// Closes the modal dialogs open above the given window, topmost first (a message box asked from
-// a window that is being stopped). Each gets its Cancel, or rejection.
-void CloseModalDialogsAbove(const QWidget* window);
 
 } // namespace qvl::ui

@@ -5,6 +5,7 @@
 #include "tools/windows/Frm7a.h"
 #include "ui/formlayout.h"
 #include "ui/formregistry.h"
+#include "ui/modal.h"
 #include "ui/msgbox.h"
 #include "ui/noteedit.h"
 #include "ui/runguard.h"
@@ -321,7 +322,7 @@ void Frm7::K1_Click()
             if (auto* request = qobject_cast<Frm7a*>(ui::FindForm(QStringLiteral("Frm7a"))))
                 request->stopRun();
             else
-                ui::CloseModalDialogsAbove(nullptr);
+                ui::CloseModalsOpenNow();
         });
         IMessages& messages = m_ports.messages ? *m_ports.messages : KitMessagesInstance();
         StoreTemplateSink sink(m_store);

@@ -4,6 +4,7 @@
 #include "ui/core/textutil.h"
 #include "ui/formlayout.h"
 #include "ui/keystate.h"
+#include "ui/modal.h"
 #include "ui/msgbox.h"
 #include "ui/noteedit.h"
 #include "ui/runguard.h"
@@ -297,7 +298,7 @@ void Frm7a::K2_Click()
 
 void Frm7a::stopRun()
 {
-    ui::CloseModalDialogsAbove(this);
+    ui::CloseModalsOpenNow();
     if (!isLoaded() || isUnloading())
         return;
     bDntShowForm = true;
