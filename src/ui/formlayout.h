@@ -1,6 +1,10 @@
 #pragma once
 
+#include <Qt>
+
 class QFont;
+class QLabel;
+class QString;
 class QWidget;
 
 // Shared by the secondary windows, which are laid out in twips for one design font.
@@ -12,5 +16,9 @@ QFont SecondaryWindowFont();
 
 // Places a control at a rectangle given in twips of its window's screen.
 void PlaceTwips(QWidget* control, int left, int top, int width, int height);
+
+// A caption label: its text is shown as written, never read as rich text.
+QLabel* NewLabel(const QString& objectName, const QString& text, QWidget* parent,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 } // namespace qvl::ui

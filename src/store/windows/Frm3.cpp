@@ -18,15 +18,6 @@ namespace {
 constexpr int kWidth = 4140;
 constexpr int kHeight = 1395;
 
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 QComboBox* groupBox(const char* name, QWidget* parent)
 {
     return ui::NewGroupBox(QLatin1String(name), parent);
@@ -55,13 +46,14 @@ Frm3::~Frm3() = default;
 
 void Frm3::buildControls()
 {
-    P1c = label(QStringLiteral("Группа:"), "P1c", this);
+    P1c = ui::NewLabel(QStringLiteral("P1c"), QStringLiteral("Группа:"), this, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P1c, 30, 150, 1515, 225);
     P1 = groupBox("P1", this);
     P1c->setBuddy(P1);
     ui::PlaceTwips(P1, 1590, 90, 2325, 315);
 
-    P2c = label(QStringLiteral("Переименовать в:"), "P2c", this);
+    P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Переименовать в:"), this,
+                       Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P2c, 30, 510, 1515, 225);
     P2 = groupBox("P2", this);
     P2c->setBuddy(P2);

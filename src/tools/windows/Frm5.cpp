@@ -89,14 +89,6 @@ QPointer<Frm5>& sharedWindow()
     return window;
 }
 
-QLabel* newLabel(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QRadioButton* newOption(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* button = new QRadioButton(caption, parent);
@@ -160,18 +152,18 @@ void Frm5::buildControls()
     for (QRadioButton* b : {Option3, Option4})
         m_frame2Group->addButton(b);
 
-    P1c = newLabel(QStringLiteral("P1c"), QStringLiteral("Текст, предназначенный для конвертации"), client);
+    P1c = ui::NewLabel(QStringLiteral("P1c"), QStringLiteral("Текст, предназначенный для конвертации"), client);
     ui::PlaceTwips(P1c, 60, 1545, 4080, 225);
-    P1c2 = newLabel(QStringLiteral("P1c2"), QString(), client);
+    P1c2 = ui::NewLabel(QStringLiteral("P1c2"), QString(), client);
     P1c2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P1c2, 4140, 1545, 1440, 225);
     P1 = new ui::NoteEdit(client);
     P1->setObjectName(QStringLiteral("P1"));
     ui::PlaceTwips(P1, 60, 1785, 5520, 1860);
 
-    P2c = newLabel(QStringLiteral("P2c"), QStringLiteral("Текст, полученный в результате конвертации"), client);
+    P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Текст, полученный в результате конвертации"), client);
     ui::PlaceTwips(P2c, 60, 3720, 4080, 225);
-    P2c2 = newLabel(QStringLiteral("P2c2"), QString(), client);
+    P2c2 = ui::NewLabel(QStringLiteral("P2c2"), QString(), client);
     P2c2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P2c2, 4140, 3720, 1440, 225);
     P2 = new ui::NoteEdit(client);
@@ -189,7 +181,7 @@ void Frm5::buildControls()
     P1c2->setAccessibleName(QStringLiteral("Символов во входном тексте"));
     P2c2->setAccessibleName(QStringLiteral("Символов в результате"));
 
-    P0c = newLabel(QStringLiteral("P0c"), QStringLiteral("Доступные функции:"), client);
+    P0c = ui::NewLabel(QStringLiteral("P0c"), QStringLiteral("Доступные функции:"), client);
     ui::PlaceTwips(P0c, 5700, 60, 5355, 225);
     P0 = new QComboBox(client);
     P0->setObjectName(QStringLiteral("P0"));
@@ -205,7 +197,8 @@ void Frm5::buildControls()
     P0b->setToolTip(QStringLiteral("С нажатой клавишей \"Ctrl\"- очистится весь список"));
     ui::PlaceTwips(P0b, 8415, 690, 2640, 375);
 
-    L1c = newLabel(QStringLiteral("L1c"), QStringLiteral("Поряок обработки (порядок влияет на результат):"), client);
+    L1c =
+        ui::NewLabel(QStringLiteral("L1c"), QStringLiteral("Поряок обработки (порядок влияет на результат):"), client);
     ui::PlaceTwips(L1c, 5700, 1140, 5355, 225);
     L1 = new QListWidget(client);
     L1->setObjectName(QStringLiteral("L1"));
@@ -216,7 +209,7 @@ void Frm5::buildControls()
     L1->setAccessibleName(L1c->text());
     ui::PlaceTwips(L1, 5700, 1380, 5355, 2880);
 
-    C1 = newLabel(QStringLiteral("C1"), QString(), client);
+    C1 = ui::NewLabel(QStringLiteral("C1"), QString(), client);
     C1->setFrameStyle(QFrame::Box | QFrame::Plain);
     C1->setWordWrap(true);
     C1->setMargin(2);

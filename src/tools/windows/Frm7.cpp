@@ -42,15 +42,6 @@ QPointer<Frm7>& sharedWindow()
     return window;
 }
 
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 // Every CR and LF at the end, from the end only.
 QString ChopLineBreaks(QString text)
 {
@@ -177,13 +168,14 @@ Frm7::~Frm7() = default;
 
 void Frm7::buildControls()
 {
-    P1c = label(QStringLiteral("Группа:"), "P1c", this);
+    P1c = ui::NewLabel(QStringLiteral("P1c"), QStringLiteral("Группа:"), this, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P1c, 60, 120, 1500, 255);
     P1 = ui::NewGroupBox(QStringLiteral("P1"), this);
     P1c->setBuddy(P1);
     ui::PlaceTwips(P1, 1620, 90, 3300, 315);
 
-    P2c = label(QStringLiteral("Текст заголовка:"), "P2c", this);
+    P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Текст заголовка:"), this,
+                       Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P2c, 60, 480, 1500, 255);
     P2 = new QLineEdit(this);
     P2->setObjectName(QStringLiteral("P2"));
@@ -191,7 +183,8 @@ void Frm7::buildControls()
     P2c->setBuddy(P2);
     ui::PlaceTwips(P2, 1620, 450, 3300, 315);
 
-    P3c = label(QStringLiteral("Текст заметок:"), "P3c", this);
+    P3c =
+        ui::NewLabel(QStringLiteral("P3c"), QStringLiteral("Текст заметок:"), this, Qt::AlignRight | Qt::AlignVCenter);
     P3c->setAlignment(Qt::AlignRight | Qt::AlignTop);
     ui::PlaceTwips(P3c, 60, 840, 1500, 255);
     P3 = new ui::NoteEdit(this);
@@ -202,7 +195,8 @@ void Frm7::buildControls()
     P3->setAccessibleName(QStringLiteral("Текст заметок"));
     ui::PlaceTwips(P3, 1620, 810, 3300, 4170);
 
-    P4c = label(QStringLiteral("Кол-во заметок:"), "P4c", this);
+    P4c =
+        ui::NewLabel(QStringLiteral("P4c"), QStringLiteral("Кол-во заметок:"), this, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P4c, 60, 5130, 1500, 255);
     P4 = new QLineEdit(this);
     P4->setObjectName(QStringLiteral("P4"));
