@@ -18,11 +18,6 @@ namespace {
 constexpr int kWidth = 4140;
 constexpr int kHeight = 1395;
 
-QComboBox* groupBox(const char* name, QWidget* parent)
-{
-    return ui::NewGroupBox(QLatin1String(name), parent);
-}
-
 QPointer<Frm3>& sharedWindow()
 {
     static QPointer<Frm3> window;
@@ -48,14 +43,14 @@ void Frm3::buildControls()
 {
     P1c = ui::NewLabel(QStringLiteral("P1c"), QStringLiteral("Группа:"), this, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P1c, 30, 150, 1515, 225);
-    P1 = groupBox("P1", this);
+    P1 = ui::NewGroupBox(QStringLiteral("P1"), this);
     P1c->setBuddy(P1);
     ui::PlaceTwips(P1, 1590, 90, 2325, 315);
 
     P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Переименовать в:"), this,
                        Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P2c, 30, 510, 1515, 225);
-    P2 = groupBox("P2", this);
+    P2 = ui::NewGroupBox(QStringLiteral("P2"), this);
     P2c->setBuddy(P2);
     ui::PlaceTwips(P2, 1590, 450, 2325, 315);
 

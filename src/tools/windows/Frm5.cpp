@@ -154,8 +154,7 @@ void Frm5::buildControls()
 
     P1c = ui::NewLabel(QStringLiteral("P1c"), QStringLiteral("Текст, предназначенный для конвертации"), client);
     ui::PlaceTwips(P1c, 60, 1545, 4080, 225);
-    P1c2 = ui::NewLabel(QStringLiteral("P1c2"), QString(), client);
-    P1c2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    P1c2 = ui::NewLabel(QStringLiteral("P1c2"), QString(), client, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P1c2, 4140, 1545, 1440, 225);
     P1 = new ui::NoteEdit(client);
     P1->setObjectName(QStringLiteral("P1"));
@@ -163,8 +162,7 @@ void Frm5::buildControls()
 
     P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Текст, полученный в результате конвертации"), client);
     ui::PlaceTwips(P2c, 60, 3720, 4080, 225);
-    P2c2 = ui::NewLabel(QStringLiteral("P2c2"), QString(), client);
-    P2c2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    P2c2 = ui::NewLabel(QStringLiteral("P2c2"), QString(), client, Qt::AlignRight | Qt::AlignVCenter);
     ui::PlaceTwips(P2c2, 4140, 3720, 1440, 225);
     P2 = new ui::NoteEdit(client);
     P2->setObjectName(QStringLiteral("P2"));

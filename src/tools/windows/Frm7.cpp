@@ -183,9 +183,7 @@ void Frm7::buildControls()
     P2c->setBuddy(P2);
     ui::PlaceTwips(P2, 1620, 450, 3300, 315);
 
-    P3c =
-        ui::NewLabel(QStringLiteral("P3c"), QStringLiteral("Текст заметок:"), this, Qt::AlignRight | Qt::AlignVCenter);
-    P3c->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    P3c = ui::NewLabel(QStringLiteral("P3c"), QStringLiteral("Текст заметок:"), this, Qt::AlignRight | Qt::AlignTop);
     ui::PlaceTwips(P3c, 60, 840, 1500, 255);
     P3 = new ui::NoteEdit(this);
     P3->setObjectName(QStringLiteral("P3"));
