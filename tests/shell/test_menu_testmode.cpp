@@ -1,6 +1,7 @@
 // The test mode and command execution in the main window: the masked note is never saved over its
-// answers, an edit is offered before the test takes over, the keys that run a selection, the
-// random picks' reset and the sample notes.
+// answers and edits made after unticking "Только чтение" go into the real text, an edit is
+// offered before the test takes over, the keys that run a selection, the random picks' reset and the
+// sample notes.
 #include "test_frm1_fixture.h"
 #include "tools/commands.h"
 #include "tools/commands_fakes.h"
@@ -49,32 +50,59 @@ protected:
     tools::testing::FakeCommandSystem commands;
 };
 
-TEST_F(TestModeWindow, TheMaskedNoteIsNeverSavedOverItsAnswers)
+TEST_F(TestModeWindow, UntickingReadOnlyOverATestViewPutsTheStoredTextBackAndItsEditsAreSaved)
 {
-    start(quizNotes());
-    frm1()->mnu6ae_Click();
-    EXPECT_TRUE(readOnly()->isChecked());
-    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Вопрос: 2+2?\r\nОтвет: [Текст скрыт]\r\n"));
-    EXPECT_EQ(startedPrograms(), QStringList{"calc"});
+    struct Case
+    {
+        const char* name;
+        int steps;
+        QString view;
+        QString titleTyped; // typed while the view is shown and "Только чтение" still ticked
+    };
+    const Case cases[] = {
+        {"masked", 1, QStringLiteral("Вопрос: 2+2?\r\nОтвет: [Текст скрыт]\r\n"), QStringLiteral("!")},
+        {"revealed", 2, QStringLiteral("Вопрос: 2+2?\r\nОтвет: 4\r\n"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        commands.started.clear();
+        // Two notes: the first jump after a list query lands on row 1, the question.
+        start({{QStringLiteral("Тест"), QStringLiteral("Адрес"), QStringLiteral("Улица")}, quizNotes()[0]});
+        for (int i = 0; i < c.steps; ++i)
+            frm1()->mnu6ae_Click();
+        ASSERT_EQ(title()->text(), QStringLiteral("Вопрос"));
+        ASSERT_EQ(ui::GetText(text()), c.view);
+        ASSERT_TRUE(readOnly()->isChecked());
+        EXPECT_EQ(startedPrograms(), QStringList{"calc"});
+        if (!c.titleTyped.isEmpty()) {
+            title()->setFocus();
+            title()->end(false);
+            typeText(title(), c.titleTyped);
+        }
 
-    // The user unticks "Только чтение", edits the title and the masked text, and says Yes.
-    readOnly()->setChecked(false);
-    title()->setFocus();
-    typeText(title(), QStringLiteral("!"));
-    typeIntoText(QStringLiteral(" правка"));
-    answer({MsgResult::Yes});
-    frm1()->AskToSaveBeforeRefill();
-    ASSERT_EQ(messageTexts(), QStringList{kSaveQuestion});
-    std::vector<FixtureNote> stored = readNotes(dbPath());
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].title, QStringLiteral("Вопрос!"));
-    EXPECT_EQ(stored[0].text, kQuestion);
+        QTest::mouseClick(readOnly(), Qt::LeftButton);
+        ASSERT_FALSE(readOnly()->isChecked());
+        EXPECT_EQ(ui::GetText(text()), kQuestion);
+        // Putting the text back is no edit; the title's edit stays one.
+        EXPECT_FALSE(ui::DataChanged(text()));
+        EXPECT_EQ(frm1()->hasUnsavedChanges(), !c.titleTyped.isEmpty());
 
-    // The save reloaded the note: from here on it is the real text again.
-    EXPECT_EQ(ui::GetText(text()), kQuestion);
-    typeIntoText(QStringLiteral("."));
-    frm1()->SaveNoteAndRefreshList();
-    EXPECT_EQ(readNotes(dbPath())[0].text, kQuestion + QStringLiteral("."));
+        typeIntoText(QStringLiteral(" правка"));
+        EXPECT_TRUE(frm1()->hasUnsavedChanges());
+        // Another note is clicked: asked, and Yes saves the edits into the real text.
+        answer({MsgResult::Yes});
+        clickRow(0);
+        EXPECT_EQ(messageTexts(), QStringList{kSaveQuestion});
+        EXPECT_EQ(title()->text(), QStringLiteral("Адрес"));
+        const std::vector<FixtureNote> stored = readNotes(dbPath());
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[1].title, QStringLiteral("Вопрос") + c.titleTyped);
+        EXPECT_EQ(stored[1].text, kQuestion + QStringLiteral(" правка"));
+    }
 }
 
 TEST_F(TestModeWindow, AMaskedNoteWithoutOtherEditsAsksNothingAndTheRevealShowsTheAnswers)

@@ -658,6 +658,14 @@ void Frm1::P4_Change()
 
 void Frm1::F2_Click()
 {
+    // Unticked over the test's masked or revealed view: the stored text comes back first, so that
+    // what is typed from here on is the note's own text, asked about and saved as any edit.
+    if (!F2->isChecked() && m_noteShownAltered && isConnected()) {
+        ui::SetLargeText(P4, m_app.shell().sCurrentNote[4]);
+        m_noteShownAltered = false;
+        // Putting the text back is no edit; an edit of the title stays one.
+        ui::SetDataChanged(P4, false);
+    }
     // Only the window's connected face lets the box be used.
     if (F2->isEnabled())
         applyReadOnlyRule();
