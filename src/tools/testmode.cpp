@@ -123,10 +123,11 @@ void HybridTestStep(ITestModeHost& host, std::uint8_t& phase, RecentPicks& recen
         if (phase == 1) {
             host.selectAndLoadRow(PickRandomListIndex(host.listRowCount(), recent, random));
             const QString text = host.shownText();
-            ExecuteFileBlocks(text, true, commands);
+            // Masked before the blocks run: a block's error box must not show the answer behind it.
             const QString shown = HideAnswers(text);
             if (shown != text)
                 host.showAlteredText(shown);
+            ExecuteFileBlocks(text, true, commands);
             break;
         }
         if (phase != 2)

@@ -60,7 +60,7 @@ public:
 // Ctrl+G: a random note of the list, an edit asked about first.
 void RandomJump(ITestModeHost& host, RecentPicks& recent, IRandomSource& random);
 
-// One step of the hybrid test. phase 1 jumps, runs the note's <file> blocks and hides its answers;
+// One step of the hybrid test. phase 1 jumps, hides the answers, then runs the stored text's <file> blocks;
 // phase 2 reveals them, or jumps at once when there is nothing to reveal.
 void HybridTestStep(ITestModeHost& host, std::uint8_t& phase, RecentPicks& recent, IRandomSource& random,
                     CommandContext& commands);

@@ -1,10 +1,11 @@
 // The test mode and command execution in the main window: the masked note is never saved over its
-// answers and edits made after unticking "Только чтение" go into the real text, an edit is
-// offered before the test takes over, the keys that run a selection, the random picks' reset and the
-// sample notes.
+// answers and edits made after unticking "Только чтение" go into the real text, the answer stays
+// hidden while a <file> block's message is open, an edit is offered before the test takes over, the
+// keys that run a selection, the random picks' reset and the sample notes.
 #include "test_frm1_fixture.h"
 #include "tools/commands.h"
 #include "tools/commands_fakes.h"
+#include "tools/testmode.h"
 
 #include "ui/viewers.h"
 
@@ -103,6 +104,21 @@ TEST_F(TestModeWindow, UntickingReadOnlyOverATestViewPutsTheStoredTextBackAndIts
         EXPECT_EQ(stored[1].title, QStringLiteral("Вопрос") + c.titleTyped);
         EXPECT_EQ(stored[1].text, kQuestion + QStringLiteral(" правка"));
     }
+}
+
+TEST_F(TestModeWindow, TheAnswerIsHiddenBeforeTheFileBlocksErrorBoxOpens)
+{
+    // The second sample note names a program no Linux system has.
+    const QString note = tools::SampleTestNoteText(2);
+    start({{tools::kSampleTestGroup, QStringLiteral("Вопрос (2)"), note}});
+    QStringList shownWhileOpen;
+    messages->whileOpen = [&] { shownWhileOpen << ui::GetText(text()); };
+    frm1()->mnu6ae_Click();
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Переданная команда ошибочна!\r\n\r\nКоманда: [Notepad].")});
+    ASSERT_EQ(shownWhileOpen.size(), 1);
+    EXPECT_EQ(shownWhileOpen[0], tools::HideAnswers(note));
+    EXPECT_TRUE(shownWhileOpen[0].startsWith(QStringLiteral("Правильный ответ: [Текст скрыт]\r\n")));
+    EXPECT_FALSE(shownWhileOpen[0].contains(QStringLiteral("Notepad")));
 }
 
 TEST_F(TestModeWindow, AMaskedNoteWithoutOtherEditsAsksNothingAndTheRevealShowsTheAnswers)
