@@ -1,7 +1,7 @@
 // The test mode and command execution in the main window: the masked note is never saved over its
 // answers and edits made after unticking "Только чтение" go into the real text, the answer stays
 // hidden while a <file> block's message is open, an edit is offered before the test takes over, the
-// keys that run a selection, the random picks' reset and the sample notes.
+// keys that run a selection, the random picks' reset and the sample notes, connected or not.
 #include "test_frm1_fixture.h"
 #include "tools/commands.h"
 #include "tools/commands_fakes.h"
@@ -225,6 +225,75 @@ TEST_F(TestModeWindow, SampleNotesAreAddedWithoutCountingAndTheListIsRefilled)
     EXPECT_EQ(readNotes(dbPath()).size(), 11u);
     EXPECT_EQ(ui::GetListCount(list()), 11);
     EXPECT_EQ(storeState().descriptionParts, counters);
+}
+
+TEST_F(TestModeWindow, SampleNotesGoIntoTheNamedFileConnectedOrNotAndAFailedWriteAddsNone)
+{
+    const QString stopped = QStringLiteral("Добавление остановлено по ошибке:");
+    enum class Start {
+        RefusingFile,
+        Disconnected,
+        ChosenFile,
+    };
+    struct Case
+    {
+        const char* name;
+        Start how;
+        std::size_t notesAfter; // in the file at dbPath(), which starts with six
+        QString message;        // the one message shown
+        QString title;
+    };
+    const Case cases[] = {
+        {"connected, the file refuses every new note", Start::RefusingFile, 6, QStringLiteral("#1811: отказ"), stopped},
+        {"disconnected, no file named", Start::Disconnected, 6, QStringLiteral("#14: unable to open database file"),
+         stopped},
+        {"disconnected on the file chosen at start-up", Start::ChosenFile, 11, tools::SampleTestNotesInstructions(),
+         QStringLiteral("Успешно")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        switch (c.how) {
+        case Start::RefusingFile:
+            start();
+            execSql(dbPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Data1 "
+                                             "BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
+            break;
+        case Start::Disconnected:
+            start();
+            app->store().disconnectDatabase(false);
+            break;
+        case Start::ChosenFile: {
+            // Started without the file (a settings file, so no first-run window); it appears later.
+            QFile::remove(dbPath());
+            QFile ini(path(QStringLiteral("quorvel.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Settings]\r\nSaveAndRestoreTheSettings=False\r\n");
+            ini.close();
+            startWithoutDb();
+            ASSERT_FALSE(storeState().isConnected);
+            ASSERT_EQ(storeState().connectedDbPath, dbPath());
+            createNoteDb(dbPath(), cyrillicNotes());
+            break;
+        }
+        }
+        FillCounter fills(list());
+        frm1()->mnu6ah_Click();
+        ASSERT_EQ(messages->messages.size(), 1u);
+        EXPECT_EQ(messages->messages[0].text, c.message);
+        EXPECT_EQ(messages->messages[0].title, c.title);
+        EXPECT_EQ(messages->messages[0].icon, store::MsgIcon::None);
+        const std::vector<FixtureNote> notes = readNotes(dbPath());
+        ASSERT_EQ(notes.size(), c.notesAfter);
+        for (std::size_t i = 6; i < notes.size(); ++i)
+            EXPECT_EQ(notes[i].group, tools::kSampleTestGroup);
+        // Nothing to refill: the write failed, or no note list is connected.
+        EXPECT_EQ(fills.count, 0);
+        EXPECT_EQ(ui::GetListCount(list()), c.how == Start::RefusingFile ? 6 : 0);
+    }
 }
 
 } // namespace

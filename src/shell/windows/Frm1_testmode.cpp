@@ -165,8 +165,8 @@ void Frm1::mnu6ah_Click()
 {
     if (offerToRecorder("mnu6ah_Click"))
         return;
-    if (!isConnected())
-        return;
+    // No connection needed: the notes go into the file the store names, and a write that cannot
+    // be done there is reported as any other.
     store::NoteStore& store = m_app.store();
     StoreRowWriter writer(store.state());
     // The refill empties the editors: an unsaved edit is asked about first.
