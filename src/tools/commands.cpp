@@ -107,7 +107,11 @@ int openerResult(std::optional<int> exitCode)
 
 int openUrl(ICommandSystem& system, const QUrl& url)
 {
-    return openerResult(system.runOpener(url.toString(QUrl::FullyEncoded)));
+    // An address QUrl cannot parse encodes as "": the opener would be given nothing to open.
+    const QString encoded = url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
+    if (encoded.isEmpty())
+        return opencode::FileNotFound;
+    return openerResult(system.runOpener(encoded));
 }
 
 int startProgram(ICommandSystem& system, const QString& program, const QString& parameters, const QString& folder)

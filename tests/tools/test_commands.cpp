@@ -202,6 +202,35 @@ TEST_F(Commands, TheOpenersExitCodeBecomesTheResult)
     }
 }
 
+TEST_F(Commands, AnAddressTheParserRejectsIsNotFoundAndTheOpenerNeverGetsAnEmptyArgument)
+{
+    struct Case
+    {
+        QString command;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        // Rejected by QUrl: nothing to hand over, the "not found" message.
+        {QStringLiteral("http://[::1"), {}},
+        {QStringLiteral("lc://\"x"), {}},
+        {QStringLiteral("www.[x"), {}},
+        // Found by fuzzing; this Qt parses it, so it goes over encoded.
+        {QString::fromLatin1("lc:\"//?:b\xFE%"), {QStringLiteral("lc:%22//?:b%C3%BE%25")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        reset();
+        run(c.command);
+        EXPECT_EQ(system.opened, c.opened);
+        EXPECT_FALSE(system.opened.contains(QString()));
+        EXPECT_TRUE(system.started.empty());
+        if (c.opened.isEmpty())
+            EXPECT_EQ(messageTexts(), QStringList{kBadCommand + U("\r\n\r\nКоманда: [") + c.command + U("].")});
+        else
+            EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
 TEST_F(Commands, LookUpTriesTheCommandTheDatabaseFolderAndTheProgramFolderInTurn)
 {
     writeScript(at(QStringLiteral("db/prog")));
