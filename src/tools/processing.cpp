@@ -107,7 +107,7 @@ void RunProcessingList(ITextProcessingHost& host, IMessages& messages)
         if (outcome.unsupportedCodePage) {
             // The target keeps its text: a conversion that cannot be made must not wipe a note.
             host.setMenuEnabled(true);
-            messages.message(QStringLiteral("Кодовая страница %1 не поддерживается.\r\nкоманда отменена.")
+            messages.message(QStringLiteral("Кодовая страница %1 не поддерживается.\r\nКоманда отменена.")
                                  .arg(*outcome.unsupportedCodePage),
                              kRunTitle, MsgIcon::Exclamation);
             return;

@@ -184,7 +184,7 @@ TEST(ProcessingRun, UnsupportedCodePageLeavesTheTargetAndStays)
     EXPECT_EQ(host.note, U("Привет  мир"));
     EXPECT_EQ(host.log, (Log{"mnu1 off", "repaint", "mnu1 on"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, U("Кодовая страница 99999 не поддерживается.\r\nкоманда отменена."));
+    EXPECT_EQ(messages.shown[0].text, U("Кодовая страница 99999 не поддерживается.\r\nКоманда отменена."));
     EXPECT_EQ(messages.shown[0].title, U("Обработка текста"));
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
 }
