@@ -224,7 +224,7 @@ TEST_F(CriptCommandsTest, WhatTheCodePageCannotCarryIsRefused)
         note.writes.clear();
         messages.messages.clear();
         window.locks.clear();
-        EXPECT_EQ(commands.EncryptNoteSelection(true, true), !c.refused);
+        EXPECT_TRUE(commands.EncryptNoteSelection(true, true)); // a refusal is a run too
         EXPECT_EQ(window.locks, (std::vector<bool>{true, false}));
         if (c.refused) {
             EXPECT_EQ(note.text, c.text);
