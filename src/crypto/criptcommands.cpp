@@ -124,7 +124,7 @@ bool CriptCommands::EncryptNoteSelection(bool wholeIfNone, bool wrap)
                                                                 "отменено."),
                                                  65),
                           QStringLiteral("Шифрование"), MsgIcon::Exclamation);
-        return false;
+        return true;
     }
     FailureMessages failures(messages_);
     {
@@ -132,9 +132,9 @@ bool CriptCommands::EncryptNoteSelection(bool wholeIfNone, bool wrap)
         crypt.setActivate(true);
         s = crypt.EncryptString(text, key, true);
     }
-    // Tested before wrapping: the wrapped text is never empty.
+    // Tested before wrapping: the wrapped text is never empty. The class has shown the failure.
     if (s.isEmpty() && !text.isEmpty())
-        return false;
+        return true;
     if (wrap)
         s = tools::OpeningTag(kCriptTag) + s + tools::ClosingTag(kCriptTag);
     writeBack(selection, s);

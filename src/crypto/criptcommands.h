@@ -25,10 +25,10 @@ public:
     CriptCommands(CryptState& keys, INoteBox& note, IMessages& messages, IEncryptionWindow& window,
                   IRandomSource& random = systemRandom());
 
-    // The selection, or the whole note when nothing is selected and wholeIfNone. False when
-    // nothing was selected and not wholeIfNone, and when nothing was encrypted: a text or key the
-    // cipher's code page cannot carry (refused with a message), or a failure of the cipher
-    // (shown by it). The note then stays as it was.
+    // The selection, or the whole note when nothing is selected and wholeIfNone. False only when
+    // nothing was selected and not wholeIfNone. A text or key the cipher's code page cannot carry
+    // (refused with a message) or a failure of the cipher (shown by it) leaves the note as it was;
+    // the command still ran, so it gives True.
     bool EncryptNoteSelection(bool wholeIfNone, bool wrap);
     // Outer cript tags are stripped first. The note changes only when the key check passes;
     // otherwise a message says that nothing was decrypted. False only when nothing was selected

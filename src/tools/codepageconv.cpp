@@ -126,11 +126,55 @@ private:
     size_t left_ = 0;
 };
 
+// An output that keeps only the count of the bytes written: the length of a conversion learnt
+// without holding its result.
+class CountingBuffer
+{
+public:
+    explicit CountingBuffer(qsizetype) : scratch_(64 * 1024, Qt::Uninitialized) {}
+
+    char** ptr() { return &out_; }
+    size_t* left() { return &left_; }
+    void begin()
+    {
+        out_ = scratch_.data();
+        left_ = static_cast<size_t>(scratch_.size());
+    }
+    void end()
+    {
+        counted_ += out_ - scratch_.data();
+        out_ = scratch_.data();
+    }
+    void grow()
+    {
+        end();
+        begin();
+    }
+    void append(const char*, qsizetype n)
+    {
+        end();
+        counted_ += n;
+        begin();
+    }
+    qsizetype take()
+    {
+        end();
+        return counted_;
+    }
+
+private:
+    QByteArray scratch_;
+    qsizetype counted_ = 0;
+    char* out_ = nullptr;
+    size_t left_ = 0;
+};
+
 // Runs a whole conversion; on an input the target cannot take, writes `substitute` and skips
 // `skip` input bytes, so one bad spot never ends the conversion.
-QByteArray Convert(Iconv& cd, const QByteArray& input, qsizetype outGuess, const QByteArray& substitute, size_t skip)
+template <typename Out>
+auto Convert(Iconv& cd, const QByteArray& input, qsizetype outGuess, const QByteArray& substitute, size_t skip)
 {
-    OutBuffer out(outGuess);
+    Out out(outGuess);
     out.begin();
     char* in = const_cast<char*>(input.constData());
     size_t inLeft = static_cast<size_t>(input.size());
@@ -185,6 +229,35 @@ QByteArray EncodeAnsiWithZero(const QString& text)
     return out;
 }
 
+// UTF-8 has no default character; only a code point no encoder takes can land here.
+QByteArray EncodeSubstitute(int codePage)
+{
+    return codePage == kUtf8CodePage ? QByteArray("\xEF\xBF\xBD") : QByteArray("0");
+}
+
+// The number of bytes EncodeCodePage would give.
+std::optional<qsizetype> EncodedLength(const QString& text, int codePage)
+{
+    if (codePage == kAnsiCodePage) {
+        // As EncodeAnsiWithZero: one byte per unit, one for a surrogate pair.
+        qsizetype pairs = 0;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+                ++pairs;
+                ++i;
+            }
+        }
+        return text.size() - pairs;
+    }
+    const QByteArray name = IconvName(codePage);
+    if (name.isEmpty())
+        return std::nullopt;
+    Iconv cd(name.constData(), kWide);
+    if (!cd.valid())
+        return std::nullopt;
+    return Convert<CountingBuffer>(cd, ToWide(text), 0, EncodeSubstitute(codePage), sizeof(char32_t));
+}
+
 } // namespace
 
 bool IsSupportedCodePage(int codePage)
@@ -209,7 +282,7 @@ std::optional<QString> DecodeCodePage(const QByteArray& bytes, int codePage)
         return std::nullopt;
     const char32_t fffd = 0xFFFD;
     const QByteArray replacement(reinterpret_cast<const char*>(&fffd), sizeof fffd);
-    return FromWide(Convert(cd, bytes, bytes.size() * 4 + 16, replacement, 1));
+    return FromWide(Convert<OutBuffer>(cd, bytes, bytes.size() * 4 + 16, replacement, 1));
 }
 
 std::optional<QByteArray> EncodeCodePage(const QString& text, int codePage)
@@ -222,9 +295,7 @@ std::optional<QByteArray> EncodeCodePage(const QString& text, int codePage)
     Iconv cd(name.constData(), kWide);
     if (!cd.valid())
         return std::nullopt;
-    // UTF-8 has no default character; only a code point no encoder takes can land here.
-    const QByteArray substitute = codePage == kUtf8CodePage ? QByteArray("\xEF\xBF\xBD") : QByteArray("0");
-    return Convert(cd, ToWide(text), text.size() + 16, substitute, sizeof(char32_t));
+    return Convert<OutBuffer>(cd, ToWide(text), text.size() + 16, EncodeSubstitute(codePage), sizeof(char32_t));
 }
 
 std::optional<QString> ConvertCodePage(const QString& text, int from, int to)
@@ -238,6 +309,16 @@ std::optional<QString> ConvertCodePage(const QString& text, int from, int to)
     if (!encoded)
         return std::nullopt;
     return sys::fromCp1251(*encoded);
+}
+
+std::optional<qsizetype> ConvertedLength(const QString& text, int from, int to)
+{
+    if (!IsSupportedCodePage(from) || !IsSupportedCodePage(to))
+        return std::nullopt;
+    const std::optional<QString> decoded = DecodeCodePage(sys::toCp1251(text), from);
+    if (!decoded)
+        return std::nullopt;
+    return EncodedLength(*decoded, to);
 }
 
 } // namespace qvl::tools

@@ -22,4 +22,7 @@ std::optional<QByteArray> EncodeCodePage(const QString& text, int codePage);
 // read back as cp1251, one character per byte. Nothing when either code page is unsupported.
 std::optional<QString> ConvertCodePage(const QString& text, int from, int to);
 
+// The length ConvertCodePage would give, counted without building the converted text.
+std::optional<qsizetype> ConvertedLength(const QString& text, int from, int to);
+
 } // namespace qvl::tools

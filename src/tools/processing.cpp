@@ -8,6 +8,8 @@ namespace qvl::tools {
 namespace {
 
 const QString kRunTitle = QStringLiteral("Обработка текста");
+const QString kTooLongText =
+    QStringLiteral("Текст после обработки превысил бы 100 000 000 символов.\r\nКоманда отменена.");
 
 bool IsNoteMode(int mode)
 {
@@ -21,7 +23,7 @@ int CountCheckedOperations(const std::vector<ProcessingItem>& items)
     return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.checked; }));
 }
 
-ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString text)
+ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString text, qint64 maxLength)
 {
     ProcessingOutcome outcome;
     for (const ProcessingItem& item : items) {
@@ -30,6 +32,10 @@ ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString 
         const std::optional<TextOperation> op = OperationOfItemText(item.text);
         if (!op)
             continue;
+        if (OperationResultLength(*op, text, item.params) > maxLength) {
+            outcome.tooLong = true;
+            break;
+        }
         int badCodePage = 0;
         if (ApplyOperation(*op, text, item.params, &badCodePage) == ApplyResult::UnsupportedCodePage) {
             outcome.unsupportedCodePage = badCodePage;
@@ -101,9 +107,15 @@ void RunProcessingList(ITextProcessingHost& host, IMessages& messages)
         if (outcome.unsupportedCodePage) {
             // The target keeps its text: a conversion that cannot be made must not wipe a note.
             host.setMenuEnabled(true);
-            messages.message(QStringLiteral("Кодовая страница %1 не поддерживается.\r\nкоманда отменена.")
+            messages.message(QStringLiteral("Кодовая страница %1 не поддерживается.\r\nКоманда отменена.")
                                  .arg(*outcome.unsupportedCodePage),
                              kRunTitle, MsgIcon::Exclamation);
+            return;
+        }
+        if (outcome.tooLong) {
+            // As above: the target keeps its text.
+            host.setMenuEnabled(true);
+            messages.message(kTooLongText, kRunTitle, MsgIcon::Exclamation);
             return;
         }
         WriteResultText(host, outcome.text);

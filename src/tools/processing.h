@@ -19,6 +19,12 @@ enum SourceMode : int {
     kModeClipboard = 5,
 };
 
+// The longest text a run may make. Items that multiply the text (a 26-character replacement for
+// every character, nine times over) would otherwise run until memory gives out and take the
+// unsaved edits with them. A note of this length, at most 300 MB in UTF-8, still fits the
+// database engine's limit of 1,000,000,000 bytes for one value.
+inline constexpr qint64 kMaxProcessedLength = 100'000'000;
+
 // The number of ticked items over the whole list.
 int CountCheckedOperations(const std::vector<ProcessingItem>& items);
 
@@ -27,11 +33,14 @@ struct ProcessingOutcome
     QString text;
     // Set when an item asked for a code page that cannot be converted; the run then stops there.
     std::optional<int> unsupportedCodePage;
+    // Set when an item would have made the text longer than the bound; the run stops before it.
+    bool tooLong = false;
 };
 
 // The ticked items applied to the text in list order; items that name no operation, or lack a
-// required parameter, are passed over.
-ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString text);
+// required parameter, are passed over. Each step is measured before it runs.
+ProcessingOutcome ProcessText(const std::vector<ProcessingItem>& items, QString text,
+                              qint64 maxLength = kMaxProcessedLength);
 
 // The source text of the host's mode: "" for a mode outside 1 to 5, nothing when the clipboard
 // offers no text. Clipboard text enters with CR LF line breaks.

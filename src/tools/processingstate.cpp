@@ -39,6 +39,18 @@ std::array<EscapePair, 6> Escapes()
              {u'E', QChar(kEsc)}}};
 }
 
+// A character the cp1251 settings file cannot hold goes as ESC "u" and the four hex digits of
+// its UTF-16 unit (two of them for a character beyond the BMP): without it the file refuses the
+// whole list for one "é".
+constexpr char16_t kUnitLetter = u'u';
+
+bool InCodePage(QChar c)
+{
+    bool ok = false;
+    sys::charToCp1251(c, &ok);
+    return ok;
+}
+
 QString Escape(const QString& field)
 {
     const auto escapes = Escapes();
@@ -54,13 +66,47 @@ QString Escape(const QString& field)
                 break;
             }
         }
-        if (!done)
+        if (done)
+            continue;
+        if (InCodePage(c)) {
             out += c;
+        } else {
+            out += QChar(kEsc);
+            out += QChar(kUnitLetter);
+            out += QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper();
+        }
     }
     return out;
 }
 
-// An ESC with no known letter after it stays as it stands.
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of ESC "u" and four hex digits at i, if that is what stands there.
+std::optional<QChar> UnitAt(const QString& field, qsizetype i)
+{
+    if (i + 6 > field.size() || field.at(i + 1) != kUnitLetter)
+        return std::nullopt;
+    char16_t unit = 0;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const int digit = HexDigit(field.at(k));
+        if (digit < 0)
+            return std::nullopt;
+        unit = char16_t(unit * 16 + digit);
+    }
+    return QChar(unit);
+}
+
+// An ESC followed by no known letter, or by "u" without four hex digits, stays as it stands.
 QString Unescape(const QString& field)
 {
     if (!field.contains(QChar(kEsc)))
@@ -82,6 +128,11 @@ QString Unescape(const QString& field)
             }
             if (done) {
                 ++i;
+                continue;
+            }
+            if (const std::optional<QChar> unit = UnitAt(field, i)) {
+                out += *unit;
+                i += 5;
                 continue;
             }
         }
@@ -113,17 +164,6 @@ std::optional<bool> CheckValue(const QString& text)
 std::optional<QString> NonEmpty(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-bool FitsCp1251(const QString& text)
-{
-    for (const QChar c : text) {
-        bool ok = false;
-        sys::charToCp1251(c, &ok);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 const QString kTrueTrue = QStringLiteral("TrueTrue");
@@ -187,19 +227,6 @@ void ParseProcessingState(std::optional<ProcessingState>& state, const QString& 
         parsed.items.push_back(std::move(item));
     }
     state = std::move(parsed);
-}
-
-bool ProcessingStateFitsCp1251(const ProcessingState& state)
-{
-    for (const ProcessingItem& item : state.items) {
-        if (!FitsCp1251(item.text))
-            return false;
-        for (const QString& p : item.params) {
-            if (!FitsCp1251(p))
-                return false;
-        }
-    }
-    return FitsCp1251(state.header.mode) && FitsCp1251(state.header.focusNote) && FitsCp1251(state.header.closeAfter);
 }
 
 void LoadProcessingStateSetting(std::optional<ProcessingState>& state, const QString& row9, const QString& value)

@@ -51,15 +51,14 @@ ProcessingHeaderValues ReadProcessingHeader(const ProcessingHeader& header);
 // SerializeProcessingState: record 0 "mode{179}F1{179}F2", then {175} and one record per item:
 // "text{191}True|False{191}params joined by {179}" ({175} = Ї, {191} = ї, {179} = і in cp1251).
 // "" when there is no state. Separators, CR, LF and ESC inside a field are written as ESC and a
-// letter, so every field comes back whole; a field without them is written as it is.
+// letter, a character that cp1251 lacks as ESC "u" and the four hex digits of each UTF-16 unit,
+// so every field comes back whole through the cp1251 file; a field without them is written as
+// it is.
 QString SerializeProcessingState(const std::optional<ProcessingState>& state);
 
 // ParseProcessingState: "" leaves the state as it is; otherwise replaces it. Values written
 // before the escapes existed read as they always did.
 void ParseProcessingState(std::optional<ProcessingState>& state, const QString& value);
-
-// Whether the state survives the cp1251 settings file (characters outside it come back as "?").
-bool ProcessingStateFitsCp1251(const ProcessingState& state);
 
 // The settings glue. Row 9 of the settings table ("TrueTrue" when the settings are saved and the
 // extended mode is on) decides whether the value is read at start-up and written at shutdown.

@@ -555,6 +555,121 @@ QString FixLineBreaks(const QString& text)
     return out;
 }
 
+namespace {
+
+// The number of places each of the counting passes below would replace, and the units they cover.
+struct Replaced
+{
+    qint64 count = 0;
+    qint64 units = 0;
+};
+
+qint64 LengthAfter(const QString& text, Replaced r, qsizetype replacementLength)
+{
+    return text.size() - r.units + r.count * replacementLength;
+}
+
+// As ReplaceAllOccurrences: left to right, not overlapping.
+Replaced OccurrencesOf(const QString& text, const QString& find)
+{
+    Replaced r;
+    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size())) {
+        ++r.count;
+        r.units += find.size();
+    }
+    return r;
+}
+
+// As ReplaceDelimitedPairs: the pairs it would rebuild, and the units of their old delimiters.
+qint64 PairsLength(const QString& text, const QStringList& params)
+{
+    const QString oldOpen = Param(params, 0);
+    const QString oldClose = Param(params, 1);
+    qint64 pairs = 0;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(oldOpen, pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(oldClose, open + oldOpen.size());
+        if (close < 0)
+            break;
+        ++pairs;
+        pos = close + oldClose.size();
+    }
+    return text.size() + pairs * (Param(params, 2).size() + Param(params, 3).size() - oldOpen.size() - oldClose.size());
+}
+
+// As ReplaceCharsWhere: a surrogate pair is one character of two units.
+template <typename Pred> Replaced CharsWhere(const QString& text, Pred replaced)
+{
+    Replaced r;
+    forEachCodePoint(text, [&](char32_t c, qsizetype, qsizetype length) {
+        if (replaced(c)) {
+            ++r.count;
+            r.units += length;
+        }
+    });
+    return r;
+}
+
+// As FixLineBreaks: one unit more for every lone CR and every lone LF.
+qint64 FixedBreaksLength(const QString& text)
+{
+    qint64 added = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && (i + 1 >= n || text.at(i + 1) != u'\n'))
+            ++added;
+        else if (c == u'\n' && (i == 0 || text.at(i - 1) != u'\r'))
+            ++added;
+    }
+    return n + added;
+}
+
+} // namespace
+
+qint64 OperationResultLength(TextOperation op, const QString& text, const QStringList& params)
+{
+    switch (op) {
+    case TextOperation::ChangeCodePage: {
+        const int from = CodePageParam(params, 0);
+        const int to = CodePageParam(params, 1);
+        if (from == 0 || to == 0)
+            return text.size();
+        return ConvertedLength(text, from, to).value_or(text.size());
+    }
+    case TextOperation::ReplaceQuotePairs:
+        if (Param(params, 0).isEmpty() || Param(params, 1).isEmpty())
+            return text.size();
+        return PairsLength(text, params);
+    case TextOperation::ReplaceText:
+        if (Param(params, 0).isEmpty())
+            return text.size();
+        return LengthAfter(text, OccurrencesOf(text, Param(params, 0)), Param(params, 1).size());
+    case TextOperation::KeepOnlyChars: {
+        if (Param(params, 0).isEmpty())
+            return text.size();
+        const CharSet set(Param(params, 0));
+        return LengthAfter(text, CharsWhere(text, [&](char32_t c) { return !set.contains(c); }),
+                           Param(params, 1).size());
+    }
+    case TextOperation::RemoveChars: {
+        if (Param(params, 0).isEmpty())
+            return text.size();
+        const CharSet set(Param(params, 0));
+        return LengthAfter(text, CharsWhere(text, [&](char32_t c) { return set.contains(c); }),
+                           Param(params, 1).size());
+    }
+    case TextOperation::FixLineBreaks:
+        return FixedBreaksLength(text);
+    default:
+        // The others never make the text longer.
+        return text.size();
+    }
+}
+
 ApplyResult ApplyOperation(TextOperation op, QString& text, const QStringList& params, int* badCodePage)
 {
     switch (op) {

@@ -53,6 +53,12 @@ enum class ApplyResult {
 // page). On UnsupportedCodePage, badCodePage (when given) receives the code page refused.
 ApplyResult ApplyOperation(TextOperation op, QString& text, const QStringList& params, int* badCodePage = nullptr);
 
+// The length the text will have after ApplyOperation, counted without building it, so that a
+// step that would make the text too long is refused before it takes the memory. Exact for the
+// operations that can lengthen the text (8, 10 to 14); the others, and an item that is passed
+// over or refused, give the text's own length, which their result never passes.
+qint64 OperationResultLength(TextOperation op, const QString& text, const QStringList& params);
+
 // The operations one by one.
 QString CollapseSpaces(QString text);            // 0: runs of spaces become one space
 QString CollapseLineBreaks(QString text);        // 1: runs of CR LF, then of CR, then of LF, become one

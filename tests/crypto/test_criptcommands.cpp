@@ -192,12 +192,29 @@ TEST_F(CriptCommandsTest, CipherTextWithTheEditorsLineBreaksDecrypts)
     ASSERT_TRUE(commands.EncryptNoteSelection(true, false));
     const QString cipher = note.text;
     ASSERT_TRUE(cipher.contains(QStringLiteral("\r\n")));
-    for (const QString& lineBreak : {QStringLiteral("\n"), QString(QChar::ParagraphSeparator)}) {
+    for (const QString& lineBreak : {QStringLiteral("\n"), QStringLiteral("\r"), QString(QChar::ParagraphSeparator)}) {
         note.text = QString(cipher).replace(QStringLiteral("\r\n"), lineBreak);
         EXPECT_TRUE(commands.DecryptNoteSelection(true));
         EXPECT_EQ(note.text, kPlain);
     }
     EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(CriptCommandsTest, DecryptAllMendsTheEditorsLineBreaksInEveryBlock)
+{
+    const QString first = block(kPlain, QStringLiteral("Вход3"));
+    const QString second = block(QStringLiteral("второй блок"), QStringLiteral("Вход3"));
+    ASSERT_TRUE(first.contains(QStringLiteral("\r\n")));
+    for (const QString& lineBreak : {QStringLiteral("\n"), QStringLiteral("\r"), QString(QChar::ParagraphSeparator)}) {
+        SCOPED_TRACE(int(lineBreak.front().unicode()));
+        // Only the cipher text's own line breaks change; the note's around the blocks stay CR LF.
+        note.text = QString(first).replace(QStringLiteral("\r\n"), lineBreak) + QStringLiteral("\r\nи\r\n") + second;
+        messages.messages.clear();
+        EXPECT_TRUE(commands.DecryptAllCriptBlocks(false));
+        EXPECT_EQ(note.text, kPlain + QStringLiteral("\r\nи\r\nвторой блок"));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, QStringLiteral("Все блоки (2) успешно расшифрованы!"));
+    }
 }
 
 TEST_F(CriptCommandsTest, WhatTheCodePageCannotCarryIsRefused)
@@ -224,7 +241,7 @@ TEST_F(CriptCommandsTest, WhatTheCodePageCannotCarryIsRefused)
         note.writes.clear();
         messages.messages.clear();
         window.locks.clear();
-        EXPECT_EQ(commands.EncryptNoteSelection(true, true), !c.refused);
+        EXPECT_TRUE(commands.EncryptNoteSelection(true, true)); // a refusal is a run too
         EXPECT_EQ(window.locks, (std::vector<bool>{true, false}));
         if (c.refused) {
             EXPECT_EQ(note.text, c.text);

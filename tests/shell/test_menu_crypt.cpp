@@ -47,6 +47,20 @@ protected:
 
 TEST_F(MenuCrypt, EncryptedNoteIsSavedAsItsBlockOnlyAndTheKeyStaysInMemory)
 {
+    // Every setting saved, so that the settings file is written at exit.
+    const QString ini = path(QStringLiteral("quorvel.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\r\nSaveAndRestoreTheSettings=True\r\nRestoreTheWindowSize=True\r\n"
+                "RestoreTheWindowLocation=True\r\nRestoreUserGroupName=True\r\nSaveAndRestoreRemappingButton=True\r\n"
+                "SaveAndRestoreFont=True\r\nSaveAndRestoreEnhancedFeatures=True\r\n");
+    }
+    stop();
+    start();
+    ASSERT_EQ(setting(shell::row::Master), shell::kTrue);
+    clickRow(rowOfTitle(QStringLiteral("План на неделю")));
+
     for (const char* name : {"mnu6ga", "mnu6gd", "mnu6ge"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
     item("mnu6ga")->trigger();
@@ -94,10 +108,16 @@ TEST_F(MenuCrypt, EncryptedNoteIsSavedAsItsBlockOnlyAndTheKeyStaysInMemory)
     // exit (the decrypted note is not saved).
     answer(ui::msg::No);
     stop();
+    QFile written(ini);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray settings = written.readAll();
+    EXPECT_TRUE(settings.contains("RestoreTheWindowSizeHeight=")); // written at exit
     const QByteArray files = allFiles();
-    EXPECT_FALSE(files.contains(key.toUtf8()));
-    EXPECT_FALSE(files.contains(sys::toCp1251(key)));
-    EXPECT_FALSE(files.contains(QStringLiteral("Понедельник").toUtf8()));
+    ASSERT_TRUE(files.contains(settings)); // the settings file is among the files searched
+    for (const QString& secret : {key, QStringLiteral("Понедельник")}) {
+        EXPECT_FALSE(files.contains(secret.toUtf8())) << secret.toStdString();
+        EXPECT_FALSE(files.contains(sys::toCp1251(secret))) << secret.toStdString();
+    }
 }
 
 TEST_F(MenuCrypt, WrapCommandWrapsTheSelectionWithoutEncrypting)

@@ -164,4 +164,32 @@ TEST_F(ProcessingRestart, WithoutTheExtendedModeTheStoredListStaysAsItIs)
     EXPECT_EQ(storedList(), kOldList);
 }
 
+TEST_F(ProcessingRestart, AListWithCharactersTheFileCodePageLacksSurvivesARestart)
+{
+    putIni(QStringLiteral("[Settings]\r\nSaveAndRestoreTheSettings=True\r\nSaveAndRestoreEnhancedFeatures=True\r\n"));
+    start();
+    frm1()->mnu6e_Click();
+    tools::Frm5* window = processingWindow();
+    ASSERT_TRUE(window);
+    pickAndAdd(window, tools::OperationName(tools::TextOperation::CollapseSpaces));
+    ui::DialogScript::answerInput(QStringLiteral("é"));
+    ui::DialogScript::answerInput(QStringLiteral("e 😀"));
+    pickAndAdd(window, tools::OperationName(tools::TextOperation::ReplaceText));
+    clickButton(window, "Option5");
+    const std::vector<tools::ProcessingItem> items = window->listItems();
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items[1].params, (QStringList{QStringLiteral("é"), QStringLiteral("e 😀")}));
+    frm1()->close(); // closes the window first, then writes the settings
+    EXPECT_TRUE(messages().empty()); // no "could not write the settings"
+    stop();
+    EXPECT_FALSE(iniText().contains(u'?'));
+
+    start();
+    frm1()->mnu6e_Click();
+    window = processingWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->listItems(), items);
+    EXPECT_EQ(window->GetSourceMode(), 5);
+}
+
 } // namespace

@@ -184,7 +184,7 @@ TEST(ProcessingRun, UnsupportedCodePageLeavesTheTargetAndStays)
     EXPECT_EQ(host.note, U("Привет  мир"));
     EXPECT_EQ(host.log, (Log{"mnu1 off", "repaint", "mnu1 on"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, U("Кодовая страница 99999 не поддерживается.\r\nкоманда отменена."));
+    EXPECT_EQ(messages.shown[0].text, U("Кодовая страница 99999 не поддерживается.\r\nКоманда отменена."));
     EXPECT_EQ(messages.shown[0].title, U("Обработка текста"));
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
 }
@@ -202,6 +202,68 @@ TEST(ProcessingRun, ItemsRunInListOrderAsOftenAsTheyStand)
     const ProcessingOutcome out = ProcessText(list, U("a Привет"));
     EXPECT_EQ(out.text, U("aaaa Привет"));
     EXPECT_FALSE(out.unsupportedCodePage);
+}
+
+// Nine items, each putting 26 or 9 characters in place of every character but "x", "y" and "z":
+// every step multiplies the text, and the ninth would pass any memory.
+std::vector<ProcessingItem> GrowingList()
+{
+    std::vector<ProcessingItem> list;
+    for (int i = 0; i < 9; ++i) {
+        const QString replacement =
+            i % 2 == 0 ? QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") : QStringLiteral("123456789");
+        list.push_back({OperationName(TextOperation::KeepOnlyChars) + QStringLiteral(" ([xyz] заменить [") +
+                            replacement + QStringLiteral("])"),
+                        true,
+                        {QStringLiteral("xyz"), replacement}});
+    }
+    return list;
+}
+
+TEST(ProcessingRun, ARunThatWouldPassTheBoundStopsAndLeavesTheTarget)
+{
+    for (const int mode : {1, 3, 4, 5}) {
+        FakeMessages messages;
+        FakeHost host;
+        host.mode = mode;
+        host.f1 = true;
+        host.f2 = true;
+        host.list = GrowingList();
+        host.input = host.note = host.selection = U("Привет, мир");
+        host.clipboard = host.input;
+        RunProcessingList(host, messages);
+        EXPECT_EQ(host.log, (Log{"mnu1 off", "repaint", "mnu1 on"})) << "mode " << mode;
+        EXPECT_EQ(host.output, QString());
+        EXPECT_EQ(host.note, U("Привет, мир"));
+        EXPECT_EQ(host.selection, U("Привет, мир"));
+        EXPECT_EQ(host.clipboard, U("Привет, мир"));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  U("Текст после обработки превысил бы 100 000 000 символов.\r\nКоманда отменена."));
+        EXPECT_EQ(messages.shown[0].title, U("Обработка текста"));
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
+    }
+}
+
+TEST(ProcessingRun, AStepIsMeasuredBeforeItRuns)
+{
+    // 11 characters become 286, 2 574, 66 924, 602 316, 15 660 216, then 140 941 944: the sixth
+    // step is the one refused.
+    const ProcessingOutcome grown = ProcessText(GrowingList(), U("Привет, мир"));
+    EXPECT_TRUE(grown.tooLong);
+    EXPECT_EQ(grown.text.size(), 15'660'216);
+
+    // A result of exactly the bound is made; one character more is not.
+    const std::vector<ProcessingItem> doubling = {
+        {U("Заменить один символ(ы) другим(и) ([a] заменить [aa])"), true, {"a", "aa"}}};
+    EXPECT_EQ(ProcessText(doubling, QStringLiteral("aaa"), 6).text, QStringLiteral("aaaaaa"));
+    EXPECT_FALSE(ProcessText(doubling, QStringLiteral("aaa"), 6).tooLong);
+    EXPECT_TRUE(ProcessText(doubling, QStringLiteral("aaa"), 5).tooLong);
+    // A code page conversion that doubles every Cyrillic letter counts as growth too.
+    const std::vector<ProcessingItem> toUtf8 = {
+        {U("Изменить кодировку текста (from [1251] to [65001])"), true, {"1251", "65001"}}};
+    EXPECT_TRUE(ProcessText(toUtf8, U("Привет"), 11).tooLong);
+    EXPECT_EQ(ProcessText(toUtf8, U("Привет"), 12).text, U("РџСЂРёРІРµС‚"));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "tools_fakes.h"
 
 #include "platform/sys/codepage.h"
+#include "platform/sys/profile.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,8 +118,11 @@ TEST(ProcessingState, OldAndDamagedValuesRead)
          {{{}, {}, {}, "3", "1", "1"}, {{"A", true, {}}, {"B", false, {}}}}},
         {"3{179}1{179}1{175}A{191}true{191}x{179}{179}y",
          {{{}, {}, {}, "3", "1", "1"}, {{"A", false, {"x", "", "y"}}}}},
-        // An ESC with a letter that means nothing stays as written.
+        // An ESC with a letter that means nothing stays as written, and so does an ESC "u" without
+        // four hex digits after it.
         {"3{175}A\x1Bq{191}True{191}\x1B", {{{}, {}, {}, "3", {}, {}}, {{"A\x1Bq", true, {"\x1B"}}}}},
+        {"3{175}A\x1Bu00e9\x1Bu12{191}True{191}\x1BuXYZ1{179}\x1Bu",
+         {{{}, {}, {}, "3", {}, {}}, {{U("Aé\x1Bu12"), true, {"\x1BuXYZ1", "\x1Bu"}}}}},
     };
     for (const auto& c : cases) {
         std::optional<ProcessingState> state;
@@ -175,13 +181,32 @@ TEST(ProcessingState, SettingIsReadAndWrittenOnlyUnderTrueTrue)
     EXPECT_EQ(kProcessingStateKey, QStringLiteral("FunctionChangesUserText"));
 }
 
-TEST(ProcessingState, TellsWhetherTheFileKeepsEveryCharacter)
+TEST(ProcessingState, CharactersTheCodePageLacksComeBackThroughTheSettingsFile)
 {
     ProcessingState state;
-    state.items = {{U("Заменить один символ(ы) другим(и) ([і] заменить [Ї])"), true, {U("і"), U("Ї")}}};
-    EXPECT_TRUE(ProcessingStateFitsCp1251(state));
-    state.items[0].params[1] = U("é");
-    EXPECT_FALSE(ProcessingStateFitsCp1251(state));
+    state.header = {{}, {}, {}, "3", "1", "0"};
+    state.items = {
+        {U("Заменить один символ(ы) другим(и) ([é] заменить [😀 и ё])"), true, {U("é"), U("😀 и ё")}},
+        // Already in the data: ESC "u" and hex digits, and a lone half of a surrogate pair.
+        {U("Оставить только указанные символы"), false, {U("\x1Bu00E9 \x1Bu"), QString(QChar(0xDC00))}},
+        {U("Заменить несколько пробелов на один"), true, {}},
+    };
+    const QString value = SerializeProcessingState(state);
+    EXPECT_TRUE(value.contains(U("\x1Bu00E9")));
+    EXPECT_TRUE(value.contains(U("\x1BuD83D\x1BuDE00 и ё")));
+    const QString esc(QChar(0x1B));
+    EXPECT_TRUE(value.contains(esc + "Eu00E9 " + esc + "Eu")); // the ESC of the data escaped first
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("quorvel.ini"));
+    ASSERT_EQ(qvl::sys::TryWriteProfileString(ini, QStringLiteral("Settings"), kProcessingStateKey, value),
+              qvl::sys::ProfileWrite::Written);
+    std::optional<ProcessingState> back;
+    ParseProcessingState(back, qvl::sys::ReadProfileString(ini, QStringLiteral("Settings"), kProcessingStateKey));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->items, state.items);
+    EXPECT_EQ(back->header.mode, "3");
 }
 
 } // namespace

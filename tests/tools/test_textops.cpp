@@ -37,8 +37,14 @@ TEST_P(OperationTable, GivesTheResult)
     for (const char* p : c.params)
         params << U(p);
     QString text = U(c.input);
+    const qint64 counted = OperationResultLength(static_cast<TextOperation>(c.op), text, params);
     EXPECT_EQ(ApplyOperation(static_cast<TextOperation>(c.op), text, params), ApplyResult::Applied);
     EXPECT_EQ(text, U(c.expected));
+    // Counted exactly where the text can grow; the others never pass the length they start with.
+    if (c.op == 8 || c.op >= 10)
+        EXPECT_EQ(counted, text.size());
+    else
+        EXPECT_EQ(counted, U(c.input).size());
 }
 
 // clang-format off
@@ -353,6 +359,27 @@ TEST(Operations, AgreeWithTheLiteralLoopsOnRandomTexts)
         EXPECT_EQ(ReplaceAllOccurrences(s, "a ", "a  a"), QString(s).replace("a ", "a  a"));
         EXPECT_EQ(FixLineBreaks(s), LiteralFixBreaks(s));
         EXPECT_EQ(ReplaceDashes(s), LiteralDashes(s));
+
+        const struct
+        {
+            TextOperation op;
+            QStringList params;
+        } growing[] = {
+            {TextOperation::ReplaceQuotePairs, {"(", ")", "((", "))"}},
+            {TextOperation::ReplaceQuotePairs, {"\"", "\"", "", U("»»»")}},
+            {TextOperation::ReplaceText, {"a ", "a  a"}},
+            {TextOperation::ReplaceText, {"\r\n", ""}},
+            {TextOperation::KeepOnlyChars, {U("я\r"), "--"}},
+            {TextOperation::RemoveChars, {U("\"—"), "<>"}},
+            {TextOperation::FixLineBreaks, {}},
+            {TextOperation::ChangeCodePage, {"1251", "65001"}},
+            {TextOperation::ChangeCodePage, {"1251", "65000"}},
+        };
+        for (const auto& g : growing) {
+            QString after = s;
+            ApplyOperation(g.op, after, g.params);
+            EXPECT_EQ(OperationResultLength(g.op, s, g.params), after.size()) << static_cast<int>(g.op);
+        }
     }
 }
 
