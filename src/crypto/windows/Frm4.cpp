@@ -159,8 +159,7 @@ void Frm4::buildControls()
     F2->setChecked(true);
     ui::PlaceTwips(F2, 120, 1170, 3855, 225);
 
-    Line1 = new QFrame(client);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = new ui::SeparatorLine(QStringLiteral("Line1"), client);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
     ui::PlaceTwips(Line1, 90, 1575, 4060, 30);
