@@ -85,7 +85,9 @@ QPointer<Frm4>& sharedWindow()
 } // namespace
 
 Frm4::Frm4(CryptState& keys, IMessages& messages, QWidget* noteBox, QWidget* owner)
-    : QvlForm(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A dialog-type window: Qt names the owner to an X11 window manager (WM_TRANSIENT_FOR) only for
+    // that type, and the window manager then keeps it above its owner and minimises it with it.
+    : QvlForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowMinimizeButtonHint),
       m_keys(keys), m_messages(messages), m_note(noteBox), m_commands(keys, m_note, messages, m_self)
 {
@@ -95,6 +97,9 @@ Frm4::Frm4(CryptState& keys, IMessages& messages, QWidget* noteBox, QWidget* own
     setTag(kCaption);
     setWindowIcon(style()->standardIcon(QStyle::SP_VistaShield));
     buildControls();
+    // Sized before its first show: Qt would size it while showing it, after making its native
+    // window, and then take the place set at load for the client area's, a title bar too high.
+    ui::SetFixedFrame(this, sizeHint(), ui::FixedFrame::WithMinimise);
 }
 
 Frm4::~Frm4()
