@@ -2,11 +2,24 @@
 
 #include "ui/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
 
 namespace qvl::ui {
+
+namespace {
+
+QAccessibleInterface* separatorAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("qvl::ui::SeparatorLine"))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Separator);
+}
+
+} // namespace
 
 QFont SecondaryWindowFont()
 {
@@ -31,6 +44,16 @@ QLabel* NewLabel(const QString& objectName, const QString& text, QWidget* parent
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
     return label;
+}
+
+SeparatorLine::SeparatorLine(const QString& objectName, QWidget* parent) : QFrame(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(separatorAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setObjectName(objectName);
 }
 
 } // namespace qvl::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <Qt>
 
 class QFont;
@@ -20,5 +21,14 @@ void PlaceTwips(QWidget* control, int left, int top, int width, int height);
 // A caption label: its text is shown as written, never read as rich text.
 QLabel* NewLabel(const QString& objectName, const QString& text, QWidget* parent,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// A line that divides a window's controls. Assistive clients are told it is a separator; a plain
+// frame reaches them as an unnamed frame, which a screen reader announces as a control.
+class SeparatorLine : public QFrame
+{
+    Q_OBJECT
+public:
+    SeparatorLine(const QString& objectName, QWidget* parent);
+};
 
 } // namespace qvl::ui

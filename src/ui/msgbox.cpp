@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,9 @@
 namespace qvl::ui {
 
 namespace {
+
+// The width at which an input box wraps its prompt.
+constexpr int kInputPromptWidth = 5400;
 
 struct Script
 {
@@ -347,13 +351,27 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(DialogWindowTitle(title));
     dialog.setLabelText(forDisplay(prompt));
-    if (auto* label = dialog.findChild<QLabel*>())
+    if (auto* label = dialog.findChild<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
+        // The prompts are long single lines; wrapped at a fixed width they keep the box narrow.
+        label->setWordWrap(true);
+        label->setFixedWidth(TwipsToPixels(kInputPromptWidth, TwipsPerPixelX(&dialog)));
+    }
     dialog.setTextValue(initial);
     dialog.setOkButtonText(QStringLiteral("ОК"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
     if (auto* edit = dialog.findChild<QLineEdit*>())
         edit->setMaxLength(std::numeric_limits<int>::max());
+    // The message boxes' frame: a fixed size and a close box only. QInputDialog's layout would set
+    // the size limits itself and leave the box resizable. Sized before the first show, the box is
+    // also placed by its frame, not by its client area.
+    QSize size = dialog.sizeHint();
+    if (QLayout* layout = dialog.layout()) {
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        if (layout->hasHeightForWidth())
+            size.setHeight(layout->totalHeightForWidth(size.width()));
+    }
+    SetFixedFrame(&dialog, size, FixedFrame::CloseOnly);
     if (positionTwips) {
         const QScreen* screen = ScreenOf(QApplication::activeWindow());
         const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();

@@ -5,6 +5,7 @@
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
+#include "ui/windowops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace qvl::crypto {
 namespace {
@@ -121,6 +124,40 @@ TEST_F(Frm4Test, OpensWithItsControlsAndTheDefaultKey)
 
     // One instance.
     EXPECT_EQ(Frm4::showEncryptionWindow(keys, messages, &note, nullptr), window.data());
+}
+
+TEST_F(Frm4Test, OwnedByTheMainWindowAndPlacedAtItsFrameCorner)
+{
+    for (const bool alwaysOnTop : {false, true}) {
+        SCOPED_TRACE(alwaysOnTop ? "Поверх всех ticked" : "Поверх всех not ticked");
+        ui::SetMainWindowHooks({[=] { return alwaysOnTop; }, {}});
+        auto owner = std::make_unique<ui::QvlForm>();
+        owner->setObjectName(QStringLiteral("Frm1"));
+        owner->load();
+        owner->setGeometry(120, 90, 500, 400);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
+
+        window = Frm4::showEncryptionWindow(keys, messages, &note, owner.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        EXPECT_EQ(ui::IsTopMost(window), alwaysOnTop);
+        // X11 names the owner to the window manager (WM_TRANSIENT_FOR) only for windows of a
+        // dialog type; a plain window with a parent is stacked and minimised on its own.
+        EXPECT_EQ(window->windowHandle()->type(), Qt::Dialog);
+        EXPECT_EQ(window->windowHandle()->transientParent(), owner->windowHandle());
+        // A window that Qt sizes itself at its first show does so after making its native window,
+        // and is then placed by its client area: a title bar above the owner's corner.
+        EXPECT_TRUE(window->testAttribute(Qt::WA_Resized)) << "sized before its first show";
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_EQ(window->frameGeometry().topLeft(), owner->frameGeometry().topLeft());
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::SetMainWindowHooks({});
 }
 
 TEST_F(Frm4Test, KeyBoxColourFollowsTheKeyInForceAndEnterSetsTheKey)

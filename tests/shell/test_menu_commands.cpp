@@ -4,6 +4,7 @@
 #include "shell/fontdialogs.h"
 #include "shell/windows/menutree.h"
 #include "ui/core/textutil.h"
+#include "ui/formlayout.h"
 #include "ui/textbox.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +31,9 @@ namespace {
 
 const QString kQuickAddTitle = QStringLiteral("Быстрое добавление из буфера обмена");
 
-// The controls of a window that a screen reader would announce without a name, and the window
-// itself when it is not announced as a window.
+// The controls of a window that a screen reader would announce without a name, the window itself
+// when it is not announced as a window, and the lines drawn between controls (bare frames) when they
+// are not announced as separators.
 QStringList unnamedControls(QWidget* window)
 {
     QStringList unnamed;
@@ -38,6 +41,12 @@ QStringList unnamedControls(QWidget* window)
     if (!self || (self->role() != QAccessible::Window && self->role() != QAccessible::Dialog))
         unnamed.append(window->objectName() + QStringLiteral(" (not a window)"));
     for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->metaObject() == &QFrame::staticMetaObject || qobject_cast<ui::SeparatorLine*>(w)) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(w);
+            if (!a11y || a11y->role() != QAccessible::Separator)
+                unnamed.append(window->objectName() + u'.' + w->objectName() + QStringLiteral(" (not a separator)"));
+            continue;
+        }
         const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
                              qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                              qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractButton*>(w);

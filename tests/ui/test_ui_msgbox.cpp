@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -305,6 +306,60 @@ TEST_F(MessageBoxTest, InputBoxTellsCancelFromAnEmptyAnswer)
 
     EXPECT_EQ(run([](QInputDialog* d) { d->reject(); }), std::nullopt);
     EXPECT_EQ(run([](QInputDialog* d) { d->accept(); }), std::optional<QString>("предложено"));
+}
+
+TEST_F(MessageBoxTest, InputBoxHasTheMessageBoxFrameAndWrapsItsPrompt)
+{
+    struct Shown
+    {
+        QSize size, minimum, maximum;
+        Qt::WindowFlags flags;
+        int windowType = 0;
+        bool sizedBeforeShow = false;
+        int promptLines = 0;
+    };
+    const auto show = [](const QString& prompt, std::optional<QPoint> place) {
+        Shown shown;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || shown.size.isValid())
+                return;
+            shown.size = d->size();
+            shown.minimum = d->minimumSize();
+            shown.maximum = d->maximumSize();
+            shown.flags = d->windowFlags();
+            shown.windowType = d->windowHandle()->property("_q_xcb_wm_window_type").toInt();
+            shown.sizedBeforeShow = d->testAttribute(Qt::WA_Resized);
+            const QLabel* label = d->findChild<QLabel*>();
+            shown.promptLines = label->height() / label->fontMetrics().lineSpacing();
+            d->reject();
+        });
+        poll.start();
+        InputBox(prompt, "Пользовательское название БД", "", place);
+        return shown;
+    };
+    const QString longPrompt =
+        QString("Пожалуйста, введите новое пользовательское название БД,- будет отражено в заголовке программы. ")
+            .repeated(3);
+    const Shown shortBox = show("Имя:", QPoint(1500, 3000));
+    const Shown longBox = show(longPrompt, std::nullopt);
+    for (const Shown& s : {shortBox, longBox}) {
+        EXPECT_EQ(s.minimum, s.maximum) << "a fixed size";
+        EXPECT_EQ(s.size, s.minimum);
+        EXPECT_FALSE(s.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(s.flags & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(s.windowType, kToolbarWindowType) << "announced as the message boxes are, for openbox";
+        // A box that Qt sizes itself at its first show does so after making its native window, and
+        // is then placed by its client area: a title bar above the place asked for.
+        EXPECT_TRUE(s.sizedBeforeShow);
+    }
+    EXPECT_EQ(longBox.size.width(), shortBox.size.width()) << "the prompt wraps at a fixed width";
+    EXPECT_GE(longBox.promptLines, 6);
+    EXPECT_EQ(longBox.size.height() - shortBox.size.height(),
+              (longBox.promptLines - shortBox.promptLines) * QFontMetrics(QApplication::font("QLabel")).lineSpacing())
+        << "as tall as its lines";
 }
 
 TEST_F(MessageBoxTest, StoreMessagesMapsTheStoresStyleAndResults)

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <utility>
 
 namespace qvl::crypto {
 
@@ -40,12 +42,35 @@ const QColor kKeyNotSet(254, 214, 214);
 
 // QLineEdit drops its selection when it loses the focus; the key box keeps it visible, so that a
 // generated key can be seen selected while the user works in the note.
+//
+// Under X11 QLineEdit also offers its selection as the primary selection after every key it handles
+// and every mouse release, and any program could then read the key. The box takes that offer back
+// before the event loop could serve a request for it, so the primary selection is left empty;
+// copying with Ctrl+C is not touched.
 class KeyLineEdit final : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    explicit KeyLineEdit(QWidget* parent) : QLineEdit(parent)
+    {
+        connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this, [this] {
+            if (m_eventDepth > 0)
+                m_offeredSelection = true;
+        });
+    }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        ++m_eventDepth;
+        const bool handled = QLineEdit::event(event);
+        if (--m_eventDepth == 0 && std::exchange(m_offeredSelection, false)) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (clipboard->ownsSelection())
+                clipboard->clear(QClipboard::Selection);
+        }
+        return handled;
+    }
+
     void focusOutEvent(QFocusEvent* event) override
     {
         const int start = selectionStart();
@@ -54,6 +79,10 @@ protected:
         if (start >= 0 && length > 0 && !hasSelectedText())
             setSelection(start, length);
     }
+
+private:
+    int m_eventDepth = 0;
+    bool m_offeredSelection = false;
 };
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent)
@@ -85,7 +114,9 @@ QPointer<Frm4>& sharedWindow()
 } // namespace
 
 Frm4::Frm4(CryptState& keys, IMessages& messages, QWidget* noteBox, QWidget* owner)
-    : QvlForm(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A dialog-type window: Qt names the owner to an X11 window manager (WM_TRANSIENT_FOR) only for
+    // that type, and the window manager then keeps it above its owner and minimises it with it.
+    : QvlForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowMinimizeButtonHint),
       m_keys(keys), m_messages(messages), m_note(noteBox), m_commands(keys, m_note, messages, m_self)
 {
@@ -95,6 +126,9 @@ Frm4::Frm4(CryptState& keys, IMessages& messages, QWidget* noteBox, QWidget* own
     setTag(kCaption);
     setWindowIcon(style()->standardIcon(QStyle::SP_VistaShield));
     buildControls();
+    // Sized before its first show: Qt would size it while showing it, after making its native
+    // window, and then take the place set at load for the client area's, a title bar too high.
+    ui::SetFixedFrame(this, sizeHint(), ui::FixedFrame::WithMinimise);
 }
 
 Frm4::~Frm4()
@@ -159,8 +193,7 @@ void Frm4::buildControls()
     F2->setChecked(true);
     ui::PlaceTwips(F2, 120, 1170, 3855, 225);
 
-    Line1 = new QFrame(client);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = new ui::SeparatorLine(QStringLiteral("Line1"), client);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
     ui::PlaceTwips(Line1, 90, 1575, 4060, 30);

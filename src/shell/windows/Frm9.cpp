@@ -148,8 +148,7 @@ void Frm9::buildControls()
     F4k->setObjectName(QStringLiteral("F4k"));
     ui::PlaceTwips(F4k, 4710, 2010, 1215, 285);
 
-    Line1 = new QFrame(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = new ui::SeparatorLine(QStringLiteral("Line1"), this);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
     ui::PlaceTwips(Line1, 90, 3705, 5865, 60);

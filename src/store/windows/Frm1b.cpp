@@ -119,8 +119,7 @@ void Frm1b::buildControls()
     F1->setObjectName(QStringLiteral("F1"));
     ui::PlaceTwips(F1, 120, 1005, 5805, 285);
 
-    Line1 = new QFrame(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = new ui::SeparatorLine(QStringLiteral("Line1"), this);
     Line1->setFrameShape(QFrame::NoFrame);
     Line1->setAutoFillBackground(true);
     QPalette rule = Line1->palette();
