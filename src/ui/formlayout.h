@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QString;
@@ -20,5 +21,10 @@ void PlaceTwips(QWidget* control, int left, int top, int width, int height);
 // A caption label: its text is shown as written, never read as rich text.
 QLabel* NewLabel(const QString& objectName, const QString& text, QWidget* parent,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// Gives a combo box a name of its own for assistive clients, with its text as its value. On Linux
+// Qt reads a combo box by its current text, whatever name or label it has. Call before the box is
+// first shown.
+void NameComboBox(QComboBox* box, const QString& name);
 
 } // namespace qvl::ui

@@ -10,6 +10,8 @@
 #include "ui/textbox.h"
 #include "ui/twips.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,6 +119,16 @@ TEST_F(GeneratorWindow, OpensWithTheDefaultsAndLaterWithTheValuesOfTheLastRun)
     EXPECT_EQ(window->windowTitle().isEmpty(), false);
     EXPECT_EQ(group()->currentText(), QStringLiteral("_Test_generators_record"));
     EXPECT_EQ(group()->count(), 2);
+    // Read by its label, with the group it holds as its value; still a combo box with its list
+    // and its line edit.
+    QAccessibleInterface* groupA11y = QAccessible::queryAccessibleInterface(group());
+    ASSERT_NE(groupA11y, nullptr);
+    EXPECT_EQ(groupA11y->role(), QAccessible::ComboBox);
+    EXPECT_EQ(groupA11y->text(QAccessible::Name), U("Группа:"));
+    EXPECT_EQ(groupA11y->text(QAccessible::Value), QStringLiteral("_Test_generators_record"));
+    ASSERT_EQ(groupA11y->childCount(), 2);
+    EXPECT_EQ(groupA11y->child(0)->object(), static_cast<QObject*>(group()->view()));
+    EXPECT_EQ(groupA11y->child(1)->object(), static_cast<QObject*>(group()->lineEdit()));
     EXPECT_EQ(title()->text(), U("Текст заголовка (<#>)"));
     EXPECT_EQ(ui::GetText(text()), U("Текст заметки #: <~(6,15)> + стандартный текст после\r\n"
                                      "Вторая строка: <~(16+2,20)> + стандартный текст после2\r\n"
