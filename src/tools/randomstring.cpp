@@ -4,8 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace qvl::tools {
@@ -34,20 +34,6 @@ private:
     std::array<quint64, 64> buffer_{};
     std::size_t next_ = buffer_.size();
 };
-
-// 255 r rounded to the nearest whole number, a half to the even neighbour.
-int CodeOf(double r)
-{
-    if (!(r >= 0.0 && r < 1.0))
-        r = 0.0;
-    const double x = 255.0 * r;
-    const double f = std::floor(x);
-    int code = static_cast<int>(f);
-    const double frac = x - f;
-    if (frac > 0.5 || (frac == 0.5 && code % 2 == 1))
-        ++code;
-    return code;
-}
 
 void Allow(std::array<bool, 256>& allowed, int from, int to)
 {
@@ -109,14 +95,26 @@ std::optional<QString> GenerateRandomString(qint64 length, int mask, IRandomSour
     if (!any)
         return std::nullopt;
 
-    QString out;
-    out.reserve(length);
+    // Each allowed code comes with the width of its step of 255 r rounded half to even: a whole
+    // step for codes 1 to 254, half a step for 255 (0 is never allowed). One draw picks among the
+    // allowed codes with those weights, so a mask that allows few codes costs no more draws than
+    // one that allows many. Counted in half steps: two a code, one for 255, in code order.
+    std::array<QChar, 256> chars{};
+    int count = 0;
+    for (int code = 0; code < 256; ++code)
+        if (allowed[static_cast<std::size_t>(code)])
+            chars[static_cast<std::size_t>(count++)] = sys::ansiChar(code);
+    const int halfSteps = 2 * count - (allowed[255] ? 1 : 0);
+
+    QString out(length, Qt::Uninitialized);
+    QChar* next = out.data();
     for (qint64 i = 0; i < length; ++i) {
-        int code = 0;
-        do {
-            code = CodeOf(source.nextDouble());
-        } while (!allowed[static_cast<std::size_t>(code)]);
-        out += sys::ansiChar(code);
+        double r = source.nextDouble();
+        if (!(r >= 0.0 && r < 1.0))
+            r = 0.0;
+        // r just below 1 may round up to halfSteps.
+        const int step = std::min(static_cast<int>(r * halfSteps), halfSteps - 1);
+        *next++ = chars[static_cast<std::size_t>(step / 2)];
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <Qt>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QString;
@@ -30,5 +31,10 @@ class SeparatorLine : public QFrame
 public:
     SeparatorLine(const QString& objectName, QWidget* parent);
 };
+
+// Gives a combo box a name of its own for assistive clients, with its text as its value. On Linux
+// Qt reads a combo box by its current text, whatever name or label it has. Call before the box is
+// first shown.
+void NameComboBox(QComboBox* box, const QString& name);
 
 } // namespace qvl::ui

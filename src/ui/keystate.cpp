@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <bitset>
 
@@ -224,6 +225,13 @@ void InstallKeyStateFilter()
     filterInstance() = new KeyStateFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filterInstance());
     QObject::connect(filterInstance(), &QObject::destroyed, [] { filterInstance() = nullptr; });
+    // A release goes to the window that had the keyboard when the key came up. When the key closed
+    // that window, or another window took the keyboard in the meantime, the release reaches no
+    // window of ours (the program's other windows may all be hidden, so the program never loses the
+    // activation either) and the key would stay down for ever. Whatever was held when the keyboard
+    // moved is forgotten; a key still held shows itself again by its auto-repeat.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(gui, &QGuiApplication::focusWindowChanged, filterInstance(), [] { ClearKeyState(); });
 }
 
 bool IsKeyDown(int virtualKey)

@@ -36,7 +36,8 @@ bool IsKeyDown(int virtualKey);
 // The code as decimal text, as the handlers pass it; anything else is not down.
 bool IsKeyDown(const QString& virtualKey);
 
-// Forgets every recorded key (also done when the program loses the activation).
+// Forgets every recorded key. Also done when the program loses the activation and whenever the
+// keyboard moves to another of its windows, where a release can go astray.
 void ClearKeyState();
 
 } // namespace qvl::ui

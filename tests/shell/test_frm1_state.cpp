@@ -242,6 +242,16 @@ TEST_F(Frm1State, CtrlEnterRunsTheSelectionAndInsertsNoLineBreak)
     QTest::keyClick(text(), Qt::Key_Return);
     EXPECT_EQ(ui::GetText(text()), QStringLiteral("Обои\r\n"));
     EXPECT_EQ(run.count(), 1);
+
+    // A Return whose release never came stays down in the key state; a later Ctrl key is still
+    // no Ctrl+Enter: Ctrl+Home moves to the start and runs nothing.
+    QTest::keyPress(text(), Qt::Key_Return);
+    ASSERT_TRUE(ui::IsKeyDown(ui::vk::Return));
+    QTest::keyClick(text(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(run.count(), 1);
+    EXPECT_EQ(ui::GetSelStart(text()), 0);
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Обои\r\n\r\n"));
+    ui::ClearKeyState();
 }
 
 TEST_F(Frm1State, DroppedFilesReplaceTheSelectionAsFileLinesInOneUndoStep)

@@ -110,6 +110,18 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
              (void)w;
          },
          QStringLiteral("Зафиксировано изменение"), true},
+        {"the template generator's refill question", true,
+         [](shell::Frm1& w) {
+             // After a run the generator refills the list as it closes, asking about the edit first.
+             w.mnu2dc_Click();
+             QWidget* generator = ui::FindForm(QStringLiteral("Frm7"));
+             ASSERT_NE(generator, nullptr);
+             generator->findChild<QLineEdit*>(QStringLiteral("P4"))->setText(QStringLiteral("1"));
+             ui::DialogScript::answer(ui::msg::Ok); // "Записи успешно добавлены."
+             generator->findChild<QPushButton*>(QStringLiteral("K1"))->click();
+             generator->close();
+         },
+         QStringLiteral("Зафиксировано изменение"), true},
         {"the close question", true, [](shell::Frm1& w) { w.mnu1f_Click(); },
          QStringLiteral("Зафиксировано изменение"), false},
         {"the font dialog", false,

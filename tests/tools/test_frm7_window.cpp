@@ -4,14 +4,18 @@
 
 #include "store/store_fixture.h"
 #include "ui/formregistry.h"
+#include "ui/keystate.h"
 #include "ui/msgbox.h"
 #include "ui/runguard.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -115,6 +119,16 @@ TEST_F(GeneratorWindow, OpensWithTheDefaultsAndLaterWithTheValuesOfTheLastRun)
     EXPECT_EQ(window->windowTitle().isEmpty(), false);
     EXPECT_EQ(group()->currentText(), QStringLiteral("_Test_generators_record"));
     EXPECT_EQ(group()->count(), 2);
+    // Read by its label, with the group it holds as its value; still a combo box with its list
+    // and its line edit.
+    QAccessibleInterface* groupA11y = QAccessible::queryAccessibleInterface(group());
+    ASSERT_NE(groupA11y, nullptr);
+    EXPECT_EQ(groupA11y->role(), QAccessible::ComboBox);
+    EXPECT_EQ(groupA11y->text(QAccessible::Name), U("Группа:"));
+    EXPECT_EQ(groupA11y->text(QAccessible::Value), QStringLiteral("_Test_generators_record"));
+    ASSERT_EQ(groupA11y->childCount(), 2);
+    EXPECT_EQ(groupA11y->child(0)->object(), static_cast<QObject*>(group()->view()));
+    EXPECT_EQ(groupA11y->child(1)->object(), static_cast<QObject*>(group()->lineEdit()));
     EXPECT_EQ(title()->text(), U("Текст заголовка (<#>)"));
     EXPECT_EQ(ui::GetText(text()), U("Текст заметки #: <~(6,15)> + стандартный текст после\r\n"
                                      "Вторая строка: <~(16+2,20)> + стандартный текст после2\r\n"
@@ -267,6 +281,54 @@ TEST_F(GeneratorWindow, AsksThroughTheRequestWindowWhileEveryWindowIsHidden)
     EXPECT_TRUE(shown().contains(U("Выполнено, но..|Во время выполнения были обнаружены ошибки!")));
 }
 
+TEST_F(GeneratorWindow, AKeyThatAcceptedARequestIsNotHeldInTheNext)
+{
+    // The accepting key comes up after its window has gone and every other window is hidden: its
+    // release reaches no window. The next request must still take typed letters as text.
+    open();
+    fill(QStringLiteral("G"), QStringLiteral("<#>"), QStringLiteral("<@>"), QStringLiteral("3"));
+    TextRequestScript::setRefuseUnscripted(false);
+    const struct
+    {
+        QString typed;
+        Qt::Key accept;
+        Qt::KeyboardModifiers modifiers;
+    } answers[] = {{QStringLiteral("first"), Qt::Key_Escape, Qt::NoModifier},
+                   {QStringLiteral("second"), Qt::Key_Return, Qt::ControlModifier},
+                   {QStringLiteral("third"), Qt::Key_Escape, Qt::NoModifier}};
+    int asked = 0;
+    QStringList leftOpen; // what each window held once its text was typed, before its own key
+    std::function<void()> answerNext = [&] {
+        auto* request = qobject_cast<Frm7a*>(ui::FindForm(QStringLiteral("Frm7a")));
+        if (!request || !request->isVisible() || !request->isActiveWindow()) {
+            QTimer::singleShot(10, answerNext);
+            return;
+        }
+        const auto& a = answers[asked++];
+        request->findChild<QCheckBox*>(QStringLiteral("F1"))->setChecked(false);
+        auto* box = request->findChild<QPlainTextEdit*>(QStringLiteral("P1"));
+        box->setFocus();
+        QTest::keyClicks(box, a.typed);
+        leftOpen << (request->isLoaded() && !request->isUnloading() ? ui::GetText(box) : QStringLiteral("closed"));
+        QTest::keyPress(box, a.accept, a.modifiers); // no release follows
+        if (asked < 3)
+            QTimer::singleShot(10, answerNext);
+    };
+    QTimer::singleShot(10, answerNext);
+    run();
+    ASSERT_EQ(asked, 3);
+    EXPECT_EQ(leftOpen, QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    const auto notes = added();
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].text, QStringLiteral("first"));
+    EXPECT_EQ(notes[1].text, QStringLiteral("second"));
+    EXPECT_EQ(notes[2].text, QStringLiteral("third"));
+    // Shown again, the window gets the keyboard back: nothing stays held after the run.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_FALSE(ui::IsKeyDown(ui::vk::Escape));
+    EXPECT_FALSE(ui::IsKeyDown(ui::vk::Return));
+}
+
 TEST_F(GeneratorWindow, AnEndOfTheProgramDuringARequestStopsTheRunThenCloses)
 {
     open();
@@ -404,6 +466,30 @@ TEST_F(RequestWindow, EscAndCtrlEnterAcceptTheTypedTextAndTheCloseBoxGivesNothin
         EXPECT_EQ(window->lCaretSelection, 4);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A press and release sent at once can both be past when the press is handled: a key state
+    // read then no longer shows the key, and the event's own key counts.
+    struct StateAlreadyUp : QObject
+    {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ui::ClearKeyState();
+            return false;
+        }
+    } stateAlreadyUp;
+    for (const auto& k : keys) {
+        window = new Frm7a(messages, QStringLiteral("/prog"));
+        window->load();
+        window->show();
+        box()->installEventFilter(&stateAlreadyUp); // runs before the window's own filter
+        box()->setFocus();
+        box()->setPlainText(QStringLiteral("at once"));
+        QTest::keyClick(box(), k.key, k.modifiers);
+        EXPECT_TRUE(closed()) << k.key;
+        EXPECT_EQ(window->sResult, QStringLiteral("at once"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     window = new Frm7a(messages, QStringLiteral("/prog"));
     window->load();
     window->show();

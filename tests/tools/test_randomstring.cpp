@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <set>
 
 using namespace qvl::tools;
@@ -37,14 +38,25 @@ private:
     std::deque<double> values_;
 };
 
-// A number r with 255 r exactly equal to x in double arithmetic.
-double ExactlyGiving(double x)
+// Whether code is in the classes of a mask, as the mask's table has them.
+bool InMask(int code, int mask)
 {
-    double r = x / 255.0;
-    for (int i = 0; i < 8 && 255.0 * r != x; ++i)
-        r = std::nextafter(r, 255.0 * r < x ? 1.0 : 0.0);
-    EXPECT_EQ(255.0 * r, x);
-    return r;
+    const int m = mask >= 128 ? 127 : mask;
+    const bool lf = code == 10, space = code == 32, digit = code >= 48 && code <= 57;
+    const bool symbol = (code >= 33 && code <= 47) || (code >= 58 && code <= 64) || (code >= 91 && code <= 96) ||
+                        (code >= 123 && code <= 126);
+    const bool capital = code >= 65 && code <= 90, small = code >= 97 && code <= 122, high = code >= 128;
+    return (lf && (m & 1)) || (space && (m & 2)) || (digit && (m & 4)) || (symbol && (m & 8)) ||
+           (capital && (m & 16)) || (small && (m & 32)) || (high && (m & 64));
+}
+
+// n numbers spread evenly over [0, 1), each in the middle of its n-th.
+std::deque<double> Sweep(int n)
+{
+    std::deque<double> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back((i + 0.5) / n);
+    return values;
 }
 
 TEST(RandomString, MaskSelectsTheClassesFromTheTopBit)
@@ -56,40 +68,80 @@ TEST(RandomString, MaskSelectsTheClassesFromTheTopBit)
     } cases[] = {{1, 1},     {6, 11},    {18, 27},   {52, 62},   {67, 130},
                  {100, 164}, {127, 224}, {128, 224}, {200, 224}, {255, 224}};
     for (const auto& c : cases) {
-        // Offer every code once, in order: what comes out is the allowed set in ascending order.
-        std::deque<double> all;
-        for (int code = 0; code < 255; ++code)
-            all.push_back(code / 255.0);
-        all.push_back(std::nextafter(1.0, 0.0)); // 255 only from the upper half-step
-        ScriptedSource source(all);
-        const std::optional<QString> s = GenerateRandomString(c.allowed, c.mask, source);
-        ASSERT_TRUE(s) << c.mask;
-
         QString expected;
-        for (int code = 0; code < 256; ++code) {
-            const bool lf = code == 10, space = code == 32, digit = code >= 48 && code <= 57;
-            const bool symbol = (code >= 33 && code <= 47) || (code >= 58 && code <= 64) ||
-                                (code >= 91 && code <= 96) || (code >= 123 && code <= 126);
-            const bool capital = code >= 65 && code <= 90, small = code >= 97 && code <= 122, high = code >= 128;
-            const int m = c.mask >= 128 ? 127 : c.mask;
-            if ((lf && (m & 1)) || (space && (m & 2)) || (digit && (m & 4)) || (symbol && (m & 8)) ||
-                (capital && (m & 16)) || (small && (m & 32)) || (high && (m & 64)))
+        for (int code = 0; code < 256; ++code)
+            if (InMask(code, c.mask))
                 expected += ansiChar(code);
-        }
-        EXPECT_EQ(*s, expected) << c.mask;
+        ASSERT_EQ(expected.size(), c.allowed) << c.mask;
+
+        // One number from the share of each allowed code, in order: one draw a character, and out
+        // comes the allowed set in ascending order.
+        const bool high = InMask(255, c.mask);
+        const int halfSteps = 2 * c.allowed - (high ? 1 : 0);
+        std::deque<double> draws;
+        for (int i = 0; i < c.allowed; ++i)
+            draws.push_back((2 * i + 0.5) / halfSteps);
+        ScriptedSource source(draws);
+        EXPECT_EQ(GenerateRandomString(c.allowed, c.mask, source), expected) << c.mask;
+        EXPECT_EQ(source.left(), 0u) << c.mask;
     }
 }
 
-TEST(RandomString, DrawRoundsHalfToEvenAndRejectsCodesOutsideTheMask)
+TEST(RandomString, EveryAllowedCodeComesEquallyOftenAndCode255HalfAsOften)
 {
-    // 48.5 -> 48 ("0"); 49.5 -> 50 ("2"); 0.5 and 1.5 give codes 0 and 2, never allowed, drawn again.
-    ScriptedSource digits({ExactlyGiving(0.5), ExactlyGiving(1.5), ExactlyGiving(48.5), ExactlyGiving(49.5)});
-    EXPECT_EQ(GenerateRandomString(2, 4, digits), QStringLiteral("02"));
-    EXPECT_EQ(digits.left(), 0u);
+    // The weights of drawing 255 r rounded half to even until the code is allowed: a whole
+    // rounding step for every code but 255, which has only the upper half of one.
+    const struct
+    {
+        int mask;
+        int allowed;
+    } cases[] = {{1, 1}, {4, 10}, {52, 62}, {64, 128}, {67, 130}, {255, 224}};
+    for (const auto& c : cases) {
+        const bool high = InMask(255, c.mask);
+        const int halfSteps = 2 * c.allowed - (high ? 1 : 0);
+        const int perHalfStep = 3;
+        const int length = halfSteps * perHalfStep;
+        ScriptedSource source(Sweep(length));
+        const std::optional<QString> s = GenerateRandomString(length, c.mask, source);
+        ASSERT_TRUE(s) << c.mask;
+        EXPECT_EQ(source.left(), 0u);
+        std::map<int, int> seen;
+        for (const QChar ch : *s)
+            ++seen[qvl::sys::ansiCode(ch)];
+        EXPECT_EQ(int(seen.size()), c.allowed) << c.mask;
+        for (const auto& [code, times] : seen) {
+            EXPECT_TRUE(InMask(code, c.mask)) << c.mask << " " << code;
+            EXPECT_EQ(times, code == 255 ? perHalfStep : 2 * perHalfStep) << c.mask << " " << code;
+        }
+    }
 
-    // Code 152 is U+0098; the top of [0, 1) gives 255 ("я"); 127 is never allowed.
-    ScriptedSource high({152 / 255.0, std::nextafter(1.0, 0.0), 127 / 255.0, 254.4 / 255.0});
-    EXPECT_EQ(GenerateRandomString(3, 64, high), QString(QChar(0x98)) + QString::fromUtf8("яю"));
+    // The ends of [0, 1), then numbers the source should never give, read as 0.
+    ScriptedSource ends({0.0, std::nextafter(1.0, 0.0), 1.0, -0.5, std::nan("")});
+    EXPECT_EQ(GenerateRandomString(5, 64, ends),
+              QString(ansiChar(128)) + QString::fromUtf8("я") + QString(3, ansiChar(128)));
+    ScriptedSource digits({0.0, std::nextafter(1.0, 0.0)});
+    EXPECT_EQ(GenerateRandomString(2, 4, digits), QStringLiteral("09"));
+}
+
+TEST(RandomString, ALongStringTakesOneDrawACharacterWhateverTheClass)
+{
+    // Counts the draws of the system's source.
+    struct Counting : IRandomSource
+    {
+        double nextDouble() override
+        {
+            ++draws;
+            return SystemRandomSource().nextDouble();
+        }
+        qint64 draws = 0;
+    };
+    for (int mask : {1, 2, 52, 64}) {
+        Counting source;
+        const std::optional<QString> s = GenerateRandomString(20000, mask, source);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->size(), 20000);
+        EXPECT_EQ(source.draws, 20000) << mask;
+    }
 }
 
 TEST(RandomString, RefusedAndEmptyRequests)

@@ -20,22 +20,25 @@ namespace {
 
 const QChar kSep = QChar(0x0407); // the description separator, "Ї"
 
-// Plays back codes: each number r gives 255 r rounded, so r = code / 255 gives that code.
-class CodeSource : public IRandomSource
+// Plays back ASCII symbols (mask 8): each number falls in the middle of its symbol's share.
+class SymbolSource : public IRandomSource
 {
 public:
-    explicit CodeSource(std::deque<int> codes) : codes_(std::move(codes)) {}
+    explicit SymbolSource(QString symbols) : symbols_(std::move(symbols)) {}
     double nextDouble() override
     {
-        if (codes_.empty())
+        if (symbols_.isEmpty())
             throw std::runtime_error("script ended");
-        const int c = codes_.front();
-        codes_.pop_front();
-        return c / 255.0;
+        static const QString kSymbols = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+        const qsizetype i = kSymbols.indexOf(symbols_.front());
+        symbols_.remove(0, 1);
+        if (i < 0)
+            throw std::runtime_error("not a symbol");
+        return (double(i) + 0.5) / double(kSymbols.size());
     }
 
 private:
-    std::deque<int> codes_;
+    QString symbols_;
 };
 
 bool AllOf(const QString& s, const QString& allowed)
@@ -100,7 +103,7 @@ TEST(ExpandGeneratorTags, GivesStringsOfTheMaskedClassesAndLengths)
 TEST(ExpandGeneratorTags, GeneratedTextNeverBecomesPartOfATag)
 {
     // "<" generated in front of a literal "~(4,3)>", then "~" and "<" "~" inside a string.
-    CodeSource source({'<', '~', '<', '~', '('});
+    SymbolSource source(QStringLiteral("<~<~("));
     const ExpandedText out = ExpandGeneratorTags(QStringLiteral("<~(8,1)>~(4,3)> [<~(8,4)>]"), source);
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(out.text, QStringLiteral("<~(4,3)> [~<~(]"));

@@ -147,6 +147,26 @@ TEST_F(KeyStateTest, LosingTheActivationForgetsEveryKey)
     EXPECT_FALSE(IsKeyDown(70));
 }
 
+TEST_F(KeyStateTest, TheKeyboardMovingToAnotherWindowForgetsEveryKey)
+{
+    // The press closed or left its window, so its release went astray; the program itself stays
+    // active throughout.
+    QTest::keyPress(edit.get(), Qt::Key_Escape);
+    ASSERT_TRUE(IsKeyDown(27));
+    QLineEdit next;
+    next.show();
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    EXPECT_FALSE(IsKeyDown(27));
+    // Keys pressed in the new window count as before.
+    QTest::keyPress(&next, Qt::Key_F5);
+    EXPECT_TRUE(IsKeyDown(116));
+    next.hide();
+    edit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(edit.get()));
+    EXPECT_FALSE(IsKeyDown(116));
+}
+
 TEST_F(KeyStateTest, CtrlComesFromTheKeyboardModifiers)
 {
     bool ctrlInHandler = false;
