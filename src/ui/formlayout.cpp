@@ -63,8 +63,19 @@ namespace {
 
 const char* const kNamedComboBox = "qvlNamedComboBox";
 
+// The text of the label that names `box` (its buddy), as a screen reader would say it.
+QString BuddyLabelText(const QComboBox* box)
+{
+    for (const QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == box)
+            return QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label))->text(QAccessible::Name);
+    }
+    return QString();
+}
+
 // A combo box as Qt presents it (its list and, when editable, its line edit as children; opening
-// and closing the list as its action), except that its name is the one it was given.
+// and closing the list as its action), except that its name is the one it was given, or else its
+// label's.
 class NamedComboBoxAccessible : public QAccessibleWidget
 {
 public:
@@ -104,8 +115,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return box()->accessibleName();
+        if (t == QAccessible::Name) {
+            const QString given = box()->accessibleName();
+            return given.isEmpty() ? BuddyLabelText(box()) : given;
+        }
         if (t == QAccessible::Value)
             return box()->currentText();
         return QAccessibleWidget::text(t);

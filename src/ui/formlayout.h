@@ -33,8 +33,9 @@ public:
 };
 
 // Gives a combo box a name of its own for assistive clients, with its text as its value. On Linux
-// Qt reads a combo box by its current text, whatever name or label it has. Call before the box is
-// first shown.
-void NameComboBox(QComboBox* box, const QString& name);
+// Qt reads a combo box by its current text, whatever name or label it has. Without a name the box
+// is named by the label whose buddy it is, read when asked, so a renamed label renames the box.
+// Call before the box is first shown.
+void NameComboBox(QComboBox* box, const QString& name = QString());
 
 } // namespace qvl::ui

@@ -2,6 +2,7 @@
 
 #include "ui/core/textutil.h"
 
+#include "ui/formlayout.h"
 #include "ui/formregistry.h"
 #include "ui/noteedit.h"
 
@@ -402,6 +403,8 @@ QComboBox* NewGroupBox(const QString& objectName, QWidget* parent)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     PrepareLineBox(box);
+    // Read by its label, not by the group it shows.
+    NameComboBox(box);
     return box;
 }
 

@@ -3,9 +3,11 @@
 #include "ui/listbox.h"
 #include "ui/noteedit.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -460,3 +462,29 @@ TEST_F(TextBoxTest, ClipboardTextEntersAsCrLfAndLeavesAsLf)
 }
 
 } // namespace
+
+// Qt reads a combo box by its current text; a group box must be read by its label, and follow it
+// when a setting renames the label.
+TEST_F(TextBoxTest, AGroupBoxIsNamedByItsLabelAndShowsItsGroupAsItsValue)
+{
+    auto* label = new QLabel(QStringLiteral("Группа:"), window.get());
+    QComboBox* group = NewGroupBox(QStringLiteral("P1"), window.get());
+    label->setBuddy(group);
+    group->addItem(QStringLiteral("Дом"));
+    group->setCurrentText(QStringLiteral("Дом"));
+    window->layout()->addWidget(label);
+    window->layout()->addWidget(group);
+
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(group);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->role(), QAccessible::ComboBox);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Группа:"));
+    EXPECT_EQ(a11y->text(QAccessible::Value), QStringLiteral("Дом"));
+
+    label->setText(QStringLiteral("Раздел:"));
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Раздел:"));
+
+    // A name given to the box itself wins over its label.
+    group->setAccessibleName(QStringLiteral("Фильтр групп"));
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Фильтр групп"));
+}

@@ -172,7 +172,6 @@ void Frm7::buildControls()
     ui::PlaceTwips(P1c, 60, 120, 1500, 255);
     P1 = ui::NewGroupBox(QStringLiteral("P1"), this);
     P1c->setBuddy(P1);
-    ui::NameComboBox(P1, P1c->text());
     ui::PlaceTwips(P1, 1620, 90, 3300, 315);
 
     P2c = ui::NewLabel(QStringLiteral("P2c"), QStringLiteral("Текст заголовка:"), this,
