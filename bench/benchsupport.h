@@ -377,20 +377,23 @@ struct RatioPair
     const char* floorLabel = nullptr; // the floor's name when not given
 };
 
+// 1, said under the ratio printed last, when a figure gave other rows than its floor.
+inline int checkRows(qint64 rows, qint64 floorRows)
+{
+    if (rows == floorRows)
+        return 0;
+    std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(rows),
+                static_cast<long long>(floorRows));
+    return 1;
+}
+
 // Prints every figure that ran beside its floor; 1 when one gave other rows than its floor.
 inline int printRatios(std::initializer_list<RatioPair> pairs)
 {
     int status = 0;
     for (const RatioPair& p : pairs) {
-        if (!printRatio(p.name, p.floor, p.floorLabel ? p.floorLabel : p.floor))
-            continue;
-        const qint64 rows = g_figures[p.name].rows;
-        const qint64 floorRows = g_figures[p.floor].rows;
-        if (rows != floorRows) {
-            std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(rows),
-                        static_cast<long long>(floorRows));
-            status = 1;
-        }
+        if (printRatio(p.name, p.floor, p.floorLabel ? p.floorLabel : p.floor))
+            status |= checkRows(g_figures[p.name].rows, g_figures[p.floor].rows);
     }
     return status;
 }
