@@ -1,7 +1,8 @@
 // The note list query as the program runs it (NoteStore::searchNotes into a window that takes the
 // rows) against a bare SQLite scan of the same file with the built-in LIKE, and compaction against
-// a bare VACUUM INTO. The data: 100,000 notes of about 1 KB of mixed Cyrillic and Latin text in a
-// few hundred groups; masks and group filters are ASCII, so both sides select the same rows.
+// its steps done bare: a byte copy with fsync, then VACUUM in place. The data: 100,000 notes of
+// about 1 KB of mixed Cyrillic and Latin text in a few hundred groups; masks and group filters are
+// ASCII, so both sides select the same rows.
 #include "benchsupport.h"
 
 #include <QFile>
@@ -13,12 +14,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-
+#include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace qvl;
@@ -179,27 +181,57 @@ void BareMask(benchmark::State& state)
 
 // ---- compaction --------------------------------------------------------------------------------------
 
+// The program's work done bare: the file copied byte for byte under a read lock into a part file,
+// flushed and put in place of the last copy, then VACUUM in place.
+qint64 bareCompact(const QString& path, const QString& part, const QString& copy)
+{
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const int out = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0)
+        std::abort();
+    {
+        // Closing any descriptor of the file drops the process's locks on it, so this one stays
+        // open until the read lock has ended.
+        db::Db source = db::Db::openReadOnly(path);
+        source.exec(QStringLiteral("BEGIN"));
+        db::Stmt hold(source, QStringLiteral("SELECT 1 FROM sqlite_master"));
+        hold.step();
+        std::vector<char> chunk(1 << 20);
+        for (ssize_t n; (n = ::read(in, chunk.data(), chunk.size())) > 0;)
+            if (::write(out, chunk.data(), std::size_t(n)) != n)
+                std::abort();
+    }
+    ::close(in);
+    if (::fsync(out) != 0)
+        std::abort();
+    ::close(out);
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0)
+        std::abort();
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(folder);
+    ::close(folder);
+    db::Db::openReadWrite(path).exec(QStringLiteral("VACUUM"));
+    return 0;
+}
+
+// The two in turns on the same file: both copy it, sync and rewrite it, and the disk they wait on
+// is shared with other work.
 void Compact(benchmark::State& state)
 {
     auto host = connectedHost();
-    bench::timed(state, "Compact", [&] {
-        host->messages.last.clear();
-        host->store.compactNoteDatabase();
-        if (!host->messages.last.startsWith(QStringLiteral("Сжатие успешно")))
-            std::abort();
-        return qint64(0);
-    });
-}
-void BareVacuumInto(benchmark::State& state)
-{
-    const QString target = data().dir.path() + QStringLiteral("/bare.qvl");
-    bench::timed(state, "BareVacuumInto", [&] {
-        QFile::remove(target);
-        db::Db source = db::Db::openReadOnly(data().path);
-        source.vacuumInto(target);
-        return qint64(0);
-    });
-    QFile::remove(target);
+    const QString part = data().dir.path() + QStringLiteral("/bare.part");
+    const QString copy = data().dir.path() + QStringLiteral("/bare_compact");
+    bench::timedInTurns(state,
+                        {"Compact", [] {},
+                         [&] {
+                             host->messages.last.clear();
+                             host->store.compactNoteDatabase();
+                             if (!host->messages.last.startsWith(QStringLiteral("Сжатие успешно")))
+                                 std::abort();
+                             return qint64(0);
+                         }},
+                        {"BareCompact", [] {}, [&] { return bareCompact(data().path, part, copy); }});
+    QFile::remove(copy);
 }
 
 // ---- peak memory of one full list --------------------------------------------------------------------
@@ -246,8 +278,7 @@ BENCHMARK(BareGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(SearchGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BareMask)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BareVacuumInto)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
 
 int main(int argc, char** argv)
 {
@@ -256,5 +287,5 @@ int main(int argc, char** argv)
     return bench::printRatios({{"SearchAll", "BareAll"},
                                {"SearchGroup", "BareGroup"},
                                {"SearchMask", "BareMask"},
-                               {"Compact", "BareVacuumInto"}});
+                               {"Compact", "BareCompact", "bare byte copy + fsync, then VACUUM in place"}});
 }

@@ -152,21 +152,70 @@ void CopyListedNotes(benchmark::State& state)
         [&] { return qint64(host.store.copyListedNotesToDatabase(data().work)); });
 }
 
+// The empty copy at the work path with the note file attached as src.
+sqlite3* bareOpenWithSource()
+{
+    sqlite3* db = bareOpen(data().work);
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH ?1 AS src", -1, &attach, nullptr);
+    const QByteArray source = data().notes.toUtf8();
+    sqlite3_bind_text(attach, 1, source.constData(), int(source.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(attach) != SQLITE_DONE)
+        std::abort();
+    sqlite3_finalize(attach);
+    return db;
+}
+
+// The ids of the list the program copies, in its order.
+void buildListOrder(std::vector<qint64>& ids)
+{
+    bench::Host host;
+    host.store.connectDatabaseAt(data().notes, true);
+    host.store.searchNotes(false);
+    for (const store::NoteRow& row : host.store.state().resultTable.rows)
+        ids.push_back(row.id);
+}
+
+// The floor: the list's ids bound in its order into a temporary table, then one INSERT ... SELECT
+// joined to it in that order, in one transaction. Read in the list's order, the notes lie all
+// over the file.
 void BareInsertSelect(benchmark::State& state)
 {
+    const std::vector<qint64>& ids = bench::builtOnce<std::vector<qint64>, buildListOrder>();
     bench::timed(
         state, "BareInsertSelect", [] { freshCopy(data().emptyNotes); },
+        [&] {
+            sqlite3* db = bareOpenWithSource();
+            bareExec(db, "CREATE TEMP TABLE listed(position INTEGER PRIMARY KEY, id INTEGER); BEGIN IMMEDIATE");
+            sqlite3_stmt* bind = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO temp.listed(id) VALUES(?1)", -1, &bind, nullptr);
+            for (const qint64 id : ids) {
+                sqlite3_bind_int64(bind, 1, id);
+                if (sqlite3_step(bind) != SQLITE_DONE)
+                    std::abort();
+                sqlite3_reset(bind);
+            }
+            sqlite3_finalize(bind);
+            bareExec(db, "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                         "SELECT s.ProgramLanguage, s.TitleFunction, s.TextFunction FROM temp.listed AS l "
+                         "JOIN src.Data1 AS s ON s.id=l.id ORDER BY l.position");
+            const qint64 n = sqlite3_changes(db);
+            bareExec(db, "COMMIT");
+            sqlite3_close_v2(db);
+            return n;
+        });
+}
+
+// The copy in id order, the file's own, in one INSERT ... SELECT: a second figure, showing what
+// reading in the list's order costs.
+void BareInsertSelectIdOrder(benchmark::State& state)
+{
+    bench::timed(
+        state, "BareInsertSelectIdOrder", [] { freshCopy(data().emptyNotes); },
         [] {
-            sqlite3* db = bareOpen(data().work);
-            sqlite3_stmt* attach = nullptr;
-            sqlite3_prepare_v2(db, "ATTACH ?1 AS src", -1, &attach, nullptr);
-            const QByteArray source = data().notes.toUtf8();
-            sqlite3_bind_text(attach, 1, source.constData(), int(source.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(attach) != SQLITE_DONE)
-                std::abort();
-            sqlite3_finalize(attach);
-            return bareCommit(db, "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
-                                  "SELECT ProgramLanguage, TitleFunction, TextFunction FROM src.Data1 ORDER BY id");
+            return bareCommit(bareOpenWithSource(),
+                              "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                              "SELECT ProgramLanguage, TitleFunction, TextFunction FROM src.Data1 ORDER BY id");
         });
 }
 
@@ -176,10 +225,12 @@ BENCHMARK(BareDeleteDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(RemoveDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BareInsertSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(CopyListedNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BareInsertSelectIdOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
+    bench::printRatio("CopyListedNotes", "BareInsertSelectIdOrder", "INSERT ... SELECT in id order");
     return bench::printRatios({{"RemoveDuplicates", "BareDeleteDuplicates"}, {"CopyListedNotes", "BareInsertSelect"}});
 }

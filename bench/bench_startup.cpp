@@ -5,7 +5,8 @@
 // twice) plus the program's own start-up on an empty database.
 //
 // Peak memory and a truly cold start are measured in a fresh process of this program each
-// ("--child=..."). "--million" adds one such start-up on 1,000,000 notes, so that growth shows.
+// ("--child=..."), beside fresh processes running the same floor, so that both pay Qt's one-time
+// set-up. "--million" adds one such start-up and floor on 1,000,000 notes, so that growth shows.
 
 #include "benchsupport.h"
 #include "shell/appcontext.h"
@@ -24,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -295,8 +297,9 @@ long peakKiB()
     return -1;
 }
 
-// "startup:<folder>" or "floor:<file>": runs it once, prints "<ms> <peak KiB> <rows>".
-int child(const QString& what)
+// "startup:<folder>", or "floor:<file>" with the folder of the empty database: runs it once,
+// prints "<ms> <peak KiB> <rows>".
+int child(const QString& what, const QString& emptyFolder)
 {
     const auto start = std::chrono::steady_clock::now();
     qint64 rows = 0;
@@ -308,10 +311,14 @@ int child(const QString& what)
         std::fflush(stdout);
         std::_Exit(0); // the figures are out; the exit is not measured
     }
+    // The floor of the start-up in this process: the program's start-up on an empty database, then
+    // two ordered reads.
     const QString path = what.mid(6);
-    BareList list;
+    std::unique_ptr<shell::AppContext> app = startApp(emptyFolder);
+    paintedList(*app);
     orderedRead(path, Filter::None);
-    rows = list.reset(orderedRead(path, Filter::None));
+    const QStringList titles = orderedRead(path, Filter::None);
+    rows = titles.size();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.1f %ld %lld\n", ms, peakKiB(), static_cast<long long>(rows));
     std::fflush(stdout);
@@ -328,7 +335,8 @@ struct ChildFigures
 ChildFigures runChild(const QString& what)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + what});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child=") + what, QStringLiteral("--empty-folder=") + empty().dir.path()});
     p.waitForFinished(-1);
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
     if (f.size() != 3)
@@ -336,10 +344,48 @@ ChildFigures runChild(const QString& what)
     return {f[0].toDouble(), f[1].toLong(), f[2].toLongLong()};
 }
 
+template <typename T> T median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each child run in turn with the others, a few rounds, and the median of each figure: one fresh
+// process alone says little on a machine that other work keeps busy.
+std::vector<ChildFigures> runChildrenInTurns(const QStringList& whats)
+{
+    constexpr int kRounds = 5;
+    std::vector<std::vector<ChildFigures>> runs(std::size_t(whats.size()));
+    for (int round = 0; round < kRounds; ++round)
+        for (qsizetype i = 0; i < whats.size(); ++i)
+            runs[std::size_t(i)].push_back(runChild(whats[i]));
+    std::vector<ChildFigures> figures;
+    for (const std::vector<ChildFigures>& r : runs) {
+        std::vector<double> ms;
+        std::vector<long> peak;
+        std::vector<qint64> rows;
+        for (const ChildFigures& c : r) {
+            ms.push_back(c.ms);
+            peak.push_back(c.peakKiB);
+            rows.push_back(c.rows);
+        }
+        figures.push_back({median(ms), median(peak), median(rows)});
+    }
+    return figures;
+}
+
 void printChild(const char* label, const ChildFigures& c)
 {
     std::printf("%s: %.0f ms, peak %.1f MiB, %lld rows\n", label, c.ms, double(c.peakKiB) / 1024.0,
                 static_cast<long long>(c.rows));
+}
+
+// A fresh start-up beside its floor; 1 when they listed other rows.
+int printChildRatio(const char* label, const ChildFigures& startup, const ChildFigures& floor)
+{
+    std::printf("%s: %.0f ms, floor StartupEmpty + 2 x OrderedRead %.0f ms, ratio %.2f\n", label, startup.ms, floor.ms,
+                startup.ms / floor.ms);
+    return bench::checkRows(startup.rows, floor.rows);
 }
 
 } // namespace
@@ -358,19 +404,22 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bool million = false;
     QString childWhat;
+    QString emptyFolder;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--million") == 0)
             million = true;
         else if (std::strncmp(argv[i], "--child=", 8) == 0)
             childWhat = QString::fromLocal8Bit(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--empty-folder=", 15) == 0)
+            emptyFolder = QString::fromLocal8Bit(argv[i] + 15);
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     QApplication qtApp(argc, argv);
     if (!childWhat.isEmpty())
-        return child(childWhat);
+        return child(childWhat, emptyFolder);
 
     if (!bench::runBenchmarks(argc, argv))
         return 1;
@@ -384,38 +433,40 @@ int main(int argc, char** argv)
         const bench::Figure& e = g.at("StartupEmpty");
         const bench::Figure& r = g.at("OrderedRead");
         const bench::Figure& m = g.at("ModelReset");
+        // No cold ratio here: the first start-up of this process pays Qt's one-time set-up, which the
+        // floors, run after it, do not. The cold start and its floor are timed in fresh processes.
         const double floor = 2 * r.seconds + e.seconds;
-        const double coldFloor = 2 * r.cold + e.cold;
-        std::printf("Startup: %.1f ms (cold %.1f ms), floor 2 x OrderedRead + StartupEmpty %.1f ms (cold %.1f ms), "
-                    "ratio %.2f (cold %.2f)\n",
-                    s.seconds * 1000, s.cold * 1000, floor * 1000, coldFloor * 1000, s.seconds / floor,
-                    s.cold / coldFloor);
+        std::printf("Startup: %.1f ms, floor 2 x OrderedRead + StartupEmpty %.1f ms, ratio %.2f\n", s.seconds * 1000,
+                    floor * 1000, s.seconds / floor);
         // Each of the two fills against one read plus a model reset (what the program adds to an
         // empty start-up, halved).
         const double perFill = (s.seconds - e.seconds) / 2;
         std::printf("Startup per fill: %.1f ms, floor OrderedRead + ModelReset %.1f ms, ratio %.2f\n", perFill * 1000,
                     (r.seconds + m.seconds) * 1000, perFill / (r.seconds + m.seconds));
-        if (s.rows != r.rows) {
-            std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(s.rows),
-                        static_cast<long long>(r.rows));
-            status = 1;
-        }
+        status |= bench::checkRows(s.rows, r.rows);
     }
 
-    // Each in a process of its own: a cold heap, and the peak of nothing else.
-    const ChildFigures startup = runChild(QStringLiteral("startup:") + data().dir.path());
-    const ChildFigures emptyStart = runChild(QStringLiteral("startup:") + empty().dir.path());
-    const ChildFigures floor = runChild(QStringLiteral("floor:") + data().path());
+    // Each in a process of its own: a cold heap, Qt's one-time set-up, and the peak of nothing else.
+    const std::vector<ChildFigures> fresh =
+        runChildrenInTurns({QStringLiteral("startup:") + data().dir.path(),
+                            QStringLiteral("startup:") + empty().dir.path(), QStringLiteral("floor:") + data().path()});
+    const ChildFigures& startup = fresh[0];
+    const ChildFigures& emptyStart = fresh[1];
+    const ChildFigures& floor = fresh[2];
     printChild("Fresh process, start-up on 100,000 notes", startup);
     printChild("Fresh process, start-up on an empty database", emptyStart);
-    printChild("Fresh process, floor (two ordered reads + model reset)", floor);
+    printChild("Fresh process, floor (empty start-up + two ordered reads)", floor);
+    status |= printChildRatio("Fresh process, start-up", startup, floor);
     if (million) {
         Folder big;
         fill(big.path(), 10 * bench::kNotes);
-        const ChildFigures m = runChild(QStringLiteral("startup:") + big.dir.path());
-        const ChildFigures mf = runChild(QStringLiteral("floor:") + big.path());
+        const std::vector<ChildFigures> freshBig =
+            runChildrenInTurns({QStringLiteral("startup:") + big.dir.path(), QStringLiteral("floor:") + big.path()});
+        const ChildFigures& m = freshBig[0];
+        const ChildFigures& mf = freshBig[1];
         printChild("Fresh process, start-up on 1,000,000 notes", m);
         printChild("Fresh process, floor on 1,000,000 notes", mf);
+        status |= printChildRatio("Fresh process, start-up on 1,000,000 notes", m, mf);
         std::printf("Growth 100,000 -> 1,000,000: time x%.1f (floor x%.1f), peak above the empty start-up x%.1f\n",
                     m.ms / startup.ms, mf.ms / floor.ms,
                     double(m.peakKiB - emptyStart.peakKiB) / double(startup.peakKiB - emptyStart.peakKiB));

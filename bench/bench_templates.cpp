@@ -1,16 +1,20 @@
 // The template generator writing 10,000 notes from the default templates, one transaction per
-// note, against a bare SQLite insert of the same rows with one transaction per row, on fresh
-// files in the same run. The ratio is what counts: commits dominate both.
+// note, against a bare SQLite insert of the same rows with one transaction per row, the two in
+// turns on fresh files in the same run. Both sides draw the same number of random numbers from the
+// system's source for each row, so that a slow source weighs on both alike.
 
 #include "benchsupport.h"
 
+#include "tools/randomstring.h"
 #include "tools/templates.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace qvl;
@@ -58,71 +62,103 @@ qint64 countRows(const QString& path)
     return count.columnInt64(0);
 }
 
-void TemplateNotes(benchmark::State& state)
+// The generator's run on the file at path, as the template window starts it.
+qint64 templateRun(const QString& path)
 {
-    QString path;
-    bench::timed(
-        state, "TemplateNotes", [&] { path = freshFile("generator.qvl"); },
-        [&] {
-            bench::Host host;
-            host.messages.on = bench::OnMessage::Abort;
-            host.store.state().connectedDbPath = path;
-            host.store.loadDescription();
-            tools::StoreTemplateSink sink(host.store);
-            NoPrompter prompter;
-            NoWindows windows;
-            tools::TemplateRunPorts ports{sink, prompter, windows, host.messages, QPoint()};
-            if (!tools::CreateTemplateNotes(kGroup, kTitle, kText, kTemplateNotes, ports))
-                std::abort();
-            return countRows(path);
-        });
+    bench::Host host;
+    host.messages.on = bench::OnMessage::Abort;
+    host.store.state().connectedDbPath = path;
+    host.store.loadDescription();
+    tools::StoreTemplateSink sink(host.store);
+    NoPrompter prompter;
+    NoWindows windows;
+    tools::TemplateRunPorts ports{sink, prompter, windows, host.messages, QPoint()};
+    if (!tools::CreateTemplateNotes(kGroup, kTitle, kText, kTemplateNotes, ports))
+        std::abort();
+    return countRows(path);
 }
 
-// The same rows, made before the clock starts, each inserted in a transaction of its own.
-void BareInsertPerRow(benchmark::State& state)
+// The system's source, counting what is drawn from it.
+struct CountingSource : tools::IRandomSource
+{
+    double nextDouble() override
+    {
+        ++draws;
+        return tools::SystemRandomSource().nextDouble();
+    }
+    qint64 draws = 0;
+};
+
+struct BareRows
 {
     std::vector<QByteArray> titles;
     std::vector<QByteArray> texts;
+    std::vector<qint64> draws; // the random numbers each row's strings took
+    QByteArray group;
+};
+
+// The same rows, made before the clock starts.
+BareRows bareRows()
+{
+    BareRows rows;
     for (int i = 1; i <= kTemplateNotes; ++i) {
         QString title = kTitle;
         title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
-        titles.push_back(title.toUtf8());
-        texts.push_back(tools::ExpandGeneratorTags(kText).text.toUtf8());
+        CountingSource source;
+        rows.titles.push_back(tools::ExpandGeneratorTags(title, source).text.toUtf8());
+        rows.texts.push_back(tools::ExpandGeneratorTags(kText, source).text.toUtf8());
+        rows.draws.push_back(source.draws);
     }
-    const QByteArray group = kGroup.toUtf8();
+    rows.group = kGroup.toUtf8();
+    return rows;
+}
+
+// The rows inserted into the file at path, each in a transaction of its own after drawing as many
+// random numbers from the system's source as its strings took.
+qint64 bareInsertPerRow(const QString& path, const BareRows& rows)
+{
+    std::vector<quint64> random(std::size_t(*std::max_element(rows.draws.begin(), rows.draws.end())));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) VALUES(?1,?2,?3)", -1,
+                       &insert, nullptr);
+    for (int i = 0; i < kTemplateNotes; ++i) {
+        QRandomGenerator::system()->fillRange(random.data(), qsizetype(rows.draws[std::size_t(i)]));
+        benchmark::DoNotOptimize(random.data());
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+        sqlite3_bind_text(insert, 1, rows.group.constData(), int(rows.group.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, rows.titles[std::size_t(i)].constData(), int(rows.titles[std::size_t(i)].size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, rows.texts[std::size_t(i)].constData(), int(rows.texts[std::size_t(i)].size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(insert);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return countRows(path);
+}
+
+// The two in turns, on fresh files: every commit waits on the disk, which other work shares.
+void TemplateNotes(benchmark::State& state)
+{
+    const BareRows rows = bareRows();
     QString path;
-    bench::timed(
-        state, "BareInsertPerRow", [&] { path = freshFile("bare.qvl"); },
-        [&] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-                std::abort();
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) VALUES(?1,?2,?3)",
-                               -1, &insert, nullptr);
-            for (int i = 0; i < kTemplateNotes; ++i) {
-                if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-                    std::abort();
-                sqlite3_bind_text(insert, 1, group.constData(), int(group.size()), SQLITE_STATIC);
-                sqlite3_bind_text(insert, 2, titles[std::size_t(i)].constData(), int(titles[std::size_t(i)].size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(insert, 3, texts[std::size_t(i)].constData(), int(texts[std::size_t(i)].size()),
-                                  SQLITE_STATIC);
-                if (sqlite3_step(insert) != SQLITE_DONE)
-                    std::abort();
-                sqlite3_reset(insert);
-                if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                    std::abort();
-            }
-            sqlite3_finalize(insert);
-            sqlite3_close(db);
-            return countRows(path);
-        });
+    QString barePath;
+    bench::timedInTurns(
+        state, {"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
+        {"BareInsertPerRow", [&] { barePath = freshFile("bare.qvl"); },
+         [&] { return bareInsertPerRow(barePath, rows); }});
 }
 
 } // namespace
 
-BENCHMARK(BareInsertPerRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)

@@ -140,6 +140,52 @@ QString ReplaceCopy(const QString& text, const QString& before, const QString& a
     return QString(text).replace(before, after);
 }
 
+bool LineDash(QChar c)
+{
+    return c == u'-' || c == u'\u00AD' || c == u'\u2014';
+}
+
+// The end of the line starting at start: the next separator, or the end of the text.
+qsizetype LineEnd(const QString& text, QLatin1StringView sep, qsizetype start)
+{
+    const qsizetype at = text.indexOf(sep, start);
+    return at < 0 ? text.size() : at;
+}
+
+// Gives the line [start, end) a closing en dash when it ends with a space and a dash.
+bool CloseWithEnDash(QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start < 2 || text[end - 2] != u' ' || !LineDash(text[end - 1]))
+        return false;
+    text[end - 1] = u'\u2013';
+    return true;
+}
+
+// The dash operation's six passes in plain calls: the three spaced dashes replaced one after the
+// other, then one scan for each of the three line breaks, a line opened by a dash getting an en
+// dash there and at its closing dash.
+QString BareDashes(const QString& text)
+{
+    QString r = ReplaceCopy(text, " - ", " \u2013 ");
+    r.replace(QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 "));
+    r.replace(QStringLiteral(" \u00AD "), QStringLiteral(" \u2013 "));
+    for (const QLatin1StringView sep : {QLatin1StringView("\r\n"), QLatin1StringView("\r"), QLatin1StringView("\n")}) {
+        for (qsizetype start = 0;;) {
+            const qsizetype end = LineEnd(r, sep, start);
+            const qsizetype next = end + sep.size();
+            if (end - start >= 2 && LineDash(r[start]) && r[start + 1] == u' ') {
+                r[start] = u'\u2013';
+                if (!CloseWithEnDash(r, start, end) && end < r.size())
+                    CloseWithEnDash(r, next, LineEnd(r, sep, next));
+            }
+            if (end == r.size())
+                break;
+            start = next;
+        }
+    }
+    return r;
+}
+
 class SilentMessages : public IMessages
 {
 public:
@@ -184,7 +230,7 @@ const std::vector<Case>& Cases()
              const QByteArray wide = BareIconv(qvl::sys::toCp1251(t), "UTF-16LE", "CP1251");
              return qvl::sys::fromCp1251(BareIconv(wide, "CP866", "UTF-16LE"));
          }},
-        {"op09_ReplaceDashes", ReplaceDashes, [](const QString& t) { return ReplaceCopy(t, " - ", " \u2013 "); }},
+        {"op09_ReplaceDashes", ReplaceDashes, BareDashes},
         {"op10_ReplaceDelimitedPairs",
          [](const QString& t) { return ReplaceDelimitedPairs("\"", "\"", "\u00AB", "\u00BB", t); },
          [](const QString& t) { return ReplaceCopy(t, "\"", "\u00AB"); }},

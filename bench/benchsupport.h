@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -261,24 +262,19 @@ struct Figure
 
 inline std::map<std::string, Figure> g_figures; // by benchmark
 
-// Times run() once per iteration, with prepare() before it outside the clock, and keeps under name
-// the first run the program made of it (cold) and the median of the others (warm), with the rows
-// run() gives. The clock runs from the first iteration, so the data must be built before.
-template <typename Prepare, typename Run>
-void timed(benchmark::State& state, const std::string& name, Prepare prepare, Run run)
+namespace detail {
+
+template <typename Prepare, typename Run> double timeOnce(Prepare& prepare, Run& run, qint64& rows)
 {
-    std::vector<double> times;
-    qint64 rows = 0;
-    for (auto _ : state) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        rows = run();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-    }
-    if (times.empty())
-        return;
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    rows = run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Keeps under name the first run the program made of it (cold) and the median of the others (warm).
+inline const Figure& keepFigure(const std::string& name, std::vector<double> times, qint64 rows)
+{
     // The benchmark library calls a benchmark more than once; only its first call has the cold run.
     const auto known = g_figures.find(name);
     Figure figure;
@@ -289,7 +285,27 @@ void timed(benchmark::State& state, const std::string& name, Prepare prepare, Ru
     const std::size_t n = times.size();
     figure.seconds = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
     figure.rows = rows;
-    g_figures[name] = figure;
+    return g_figures[name] = figure;
+}
+
+} // namespace detail
+
+// Times run() once per iteration, with prepare() before it outside the clock, and keeps under name
+// the first run the program made of it (cold) and the median of the others (warm), with the rows
+// run() gives. The clock runs from the first iteration, so the data must be built before.
+template <typename Prepare, typename Run>
+void timed(benchmark::State& state, const std::string& name, Prepare prepare, Run run)
+{
+    std::vector<double> times;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const double seconds = detail::timeOnce(prepare, run, rows);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    if (times.empty())
+        return;
+    const Figure& figure = detail::keepFigure(name, std::move(times), rows);
     state.counters["rows"] = double(rows);
     state.counters["cold_ms"] = figure.cold * 1000;
 }
@@ -298,6 +314,46 @@ template <typename Run> void timed(benchmark::State& state, const std::string& n
 {
     timed(
         state, name, [] {}, run);
+}
+
+// One side of a figure timed in turns with another: its name, what it does before the clock, and
+// the run timed, which gives its rows.
+struct Side
+{
+    std::string name;
+    std::function<void()> prepare;
+    std::function<qint64()> run;
+};
+
+// Times the program and its floor in turns, one run of each per iteration, the program first in the
+// first iteration and the order swapped in every next one: a disk or a processor that other work
+// keeps busy then weighs on both alike. Keeps both figures as timed() does; the floor's cold run is
+// the one right after the program's. The iteration time is the program's.
+inline void timedInTurns(benchmark::State& state, const Side& program, const Side& floor)
+{
+    std::vector<double> times;
+    std::vector<double> floorTimes;
+    qint64 rows = 0;
+    qint64 floorRows = 0;
+    bool programFirst = true;
+    for (auto _ : state) {
+        if (!programFirst)
+            floorTimes.push_back(detail::timeOnce(floor.prepare, floor.run, floorRows));
+        const double seconds = detail::timeOnce(program.prepare, program.run, rows);
+        if (programFirst)
+            floorTimes.push_back(detail::timeOnce(floor.prepare, floor.run, floorRows));
+        programFirst = !programFirst;
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    if (times.empty())
+        return;
+    const Figure& figure = detail::keepFigure(program.name, std::move(times), rows);
+    const Figure& base = detail::keepFigure(floor.name, std::move(floorTimes), floorRows);
+    state.counters["rows"] = double(rows);
+    state.counters["cold_ms"] = figure.cold * 1000;
+    state.counters["floor_ms"] = base.seconds * 1000;
+    state.counters["ratio"] = figure.seconds / base.seconds;
 }
 
 // Prints a figure beside its floor when both ran; false when one did not.
@@ -321,20 +377,23 @@ struct RatioPair
     const char* floorLabel = nullptr; // the floor's name when not given
 };
 
+// 1, said under the ratio printed last, when a figure gave other rows than its floor.
+inline int checkRows(qint64 rows, qint64 floorRows)
+{
+    if (rows == floorRows)
+        return 0;
+    std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(rows),
+                static_cast<long long>(floorRows));
+    return 1;
+}
+
 // Prints every figure that ran beside its floor; 1 when one gave other rows than its floor.
 inline int printRatios(std::initializer_list<RatioPair> pairs)
 {
     int status = 0;
     for (const RatioPair& p : pairs) {
-        if (!printRatio(p.name, p.floor, p.floorLabel ? p.floorLabel : p.floor))
-            continue;
-        const qint64 rows = g_figures[p.name].rows;
-        const qint64 floorRows = g_figures[p.floor].rows;
-        if (rows != floorRows) {
-            std::printf("  row counts differ: %lld against %lld\n", static_cast<long long>(rows),
-                        static_cast<long long>(floorRows));
-            status = 1;
-        }
+        if (printRatio(p.name, p.floor, p.floorLabel ? p.floorLabel : p.floor))
+            status |= checkRows(g_figures[p.name].rows, g_figures[p.floor].rows);
     }
     return status;
 }
