@@ -165,7 +165,7 @@ int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    return bench::printRatios({{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction per row"}});
+    return bench::printRatios({{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction and the same random draws per row"}});
 }
 
 // ---- Random-string tags ------------------------------------------------------------------------
