@@ -19,6 +19,10 @@ namespace qvl::store {
 
 namespace {
 
+// Long enough for the gaps of a program committing back to back; a lock held for longer than
+// this is refused.
+constexpr int kCompactionLockWaitMs = 5000;
+
 db::StoreError fileError(int err)
 {
     return {err, QString::fromLocal8Bit(std::strerror(err))};
@@ -106,6 +110,9 @@ void NoteStore::compactNoteDatabase()
         m_messages.message(QStringLiteral("База данных не найдена"), QStringLiteral(" :-("));
         return;
     }
+    // Another program may commit back to back: every lock of the compaction, the reconnect's
+    // included, waits for the gaps between its commits rather than giving up after a few tries.
+    const db::LongLockWait patient(kCompactionLockWaitMs);
     QString temp; // the file this run created, until it has become the copy
     try {
         const QFileInfo info(path);

@@ -169,8 +169,9 @@ TEST_F(Compaction, ReplacesTheDatabaseAndKeepsThePreviousFileBesideIt)
 }
 
 
-// A second program beside this one: a child process that adds notes, one per transaction and
-// one connection each, and reports every title it committed, until told to stop.
+// A second program beside this one: a child process that adds notes back to back, one per
+// transaction and one connection each, and reports every title it committed, until told to stop.
+// Each commit waits for the disk, so the file is locked most of the time and free only for moments.
 class SecondWriter
 {
 public:
@@ -227,8 +228,6 @@ private:
             const QString title = u"Вторая %1"_s.arg(n);
             try {
                 qvl::db::Db other = qvl::db::Db::openReadWrite(file);
-                // Without waiting for the disk, so that its locks are short even on a busy machine.
-                other.exec(u"PRAGMA synchronous=OFF"_s);
                 qvl::db::Transaction transaction(other);
                 qvl::db::Stmt insert(other, u"INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
                                             "VALUES('Другая программа', ?1, 'текст')"_s);
@@ -263,9 +262,10 @@ private:
     QStringList m_committed;
 };
 
-// Read through the engine layer, which waits while the file is locked for a moment.
+// Read through the engine layer, waiting for the gaps of the writer as the compaction does.
 QStringList waitingQuery(const QString& file, const QString& sql)
 {
+    const qvl::db::LongLockWait patient(5000);
     qvl::db::Db db = qvl::db::Db::openReadOnly(file);
     qvl::db::Stmt s(db, sql);
     QStringList values;
@@ -274,16 +274,19 @@ QStringList waitingQuery(const QString& file, const QString& sql)
     return values;
 }
 
-// Every note the other program committed while the file was compacted again and again is in the
-// database afterwards, and the file is sound after each compaction.
-TEST_F(Compaction, KeepsEveryNoteASecondProgramCommitsMeanwhile)
+// Beside another program committing back to back, every compaction gets its locks in the gaps
+// between the commits and reports its success alone, the reconnect included; every note the other
+// program committed meanwhile is in the database afterwards, and the file is sound each time.
+TEST_F(Compaction, SucceedsAndKeepsEveryNoteASecondProgramCommitsMeanwhile)
 {
     SecondWriter writer(file);
     ASSERT_TRUE(writer.started());
     for (int round = 0; round < 20; ++round) {
         writer.waitForCommits(2); // each round starts while the writer is under way
         store.compactNoteDatabase();
-        EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+        ASSERT_EQ(host.messages.messages.size(), 1u) << "round " << round;
+        ASSERT_EQ(onlyMessage().title, u"Успешно"_s) << "round " << round << ": " << onlyMessage().text.toStdString();
+        ASSERT_TRUE(store.state().isConnected);
         host.messages.messages.clear();
         EXPECT_EQ(waitingQuery(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s}) << "round " << round;
     }

@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace qvl::db {
@@ -18,6 +21,22 @@ namespace {
 constexpr int kBusyTimeoutMs = 1500;
 // The text jet_like reports for an invalid pattern; the error mapping recognises it.
 constexpr char kInvalidPatternMessage[] = "jet_like: invalid pattern string";
+
+// The wait of the connections opened under a LongLockWait on this thread; 0 for the default.
+thread_local int t_longLockWaitMs = 0;
+// When the lock a busy handler of this thread is waiting for was first refused.
+thread_local std::chrono::steady_clock::time_point t_refusedSince;
+
+int longLockWait(void* waitMs, int tries)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        t_refusedSince = now;
+    if (now - t_refusedSince >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(waitMs)))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 void configureEngine()
 {
@@ -139,7 +158,10 @@ Db Db::open(const QString& path, int flags)
 
     sqlite3* h = db.handle();
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    if (t_longLockWaitMs > 0)
+        sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs)));
+    else
+        sqlite3_busy_timeout(h, kBusyTimeoutMs);
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr));
     // Foreign files: their schema may not run our functions behind our back.
@@ -436,6 +458,18 @@ void Transaction::commit()
         return;
     m_db.exec(QStringLiteral("COMMIT"));
     m_active = false;
+}
+
+// ---- LongLockWait -----------------------------------------------------------------------------
+
+LongLockWait::LongLockWait(int waitMs) : m_previous(t_longLockWaitMs)
+{
+    t_longLockWaitMs = waitMs;
+}
+
+LongLockWait::~LongLockWait()
+{
+    t_longLockWaitMs = m_previous;
 }
 
 QString engineVersion()

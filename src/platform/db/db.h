@@ -17,9 +17,9 @@ class Stmt;
 
 // One connection to a database file. Every connection has the program's Like function
 // jet_like(pattern, value) and the collations JETNOCASE and JETSORT, double-quoted string literals
-// switched off, a short busy timeout, secure_delete on and the rollback journal. Paths are plain
-// file names (never URIs); a relative path is taken from the current folder. Every failing call
-// throws StoreError.
+// switched off, a short busy timeout (unless opened under a LongLockWait), secure_delete on and the
+// rollback journal. Paths are plain file names (never URIs); a relative path is taken from the
+// current folder. Every failing call throws StoreError.
 class Db
 {
 public:
@@ -127,6 +127,21 @@ public:
 private:
     Db& m_db;
     bool m_active = false;
+};
+
+// While one is alive, the connections this thread opens wait up to waitMs for a lock that another
+// program holds, trying again every millisecond. The short default wait tries at growing intervals,
+// up to 100 ms apart, and so keeps missing the brief gaps of a program that commits back to back.
+class LongLockWait
+{
+public:
+    explicit LongLockWait(int waitMs);
+    LongLockWait(const LongLockWait&) = delete;
+    LongLockWait& operator=(const LongLockWait&) = delete;
+    ~LongLockWait();
+
+private:
+    int m_previous;
 };
 
 // The engine's version text, e.g. "3.40.1".
