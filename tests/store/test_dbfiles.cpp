@@ -8,7 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,7 +172,6 @@ TEST_F(Compaction, ReplacesTheDatabaseAndKeepsThePreviousFileBesideIt)
     EXPECT_EQ(readNotes(file), kept);
 }
 
-
 // A second program beside this one: a child process that adds notes back to back, one per
 // transaction and one connection each, and reports every title it committed, until told to stop.
 // Each commit waits for the disk, so the file is locked most of the time and free only for moments.
@@ -317,6 +320,89 @@ TEST_F(Compaction, AFailureLeavesTheDatabaseAndThePreviousCopyUntouched)
     EXPECT_EQ(fileBytes(copy), QByteArray("предыдущая копия"));
     EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s})); // no temporary file
     EXPECT_FALSE(store.state().isConnected); // the compaction had disconnected it
+}
+
+// A compaction killed while it writes the copy leaves at most one partial copy beside the
+// database, however often it happens, and the next compaction writes over it.
+TEST_F(Compaction, AKilledCompactionLeavesAtMostOnePartialCopy)
+{
+    // Big enough that the copy takes a while, so that the kill lands while it is written.
+    execSql(file, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                  "SELECT 'Большая', 'Заметка ' || i, hex(randomblob(4000)) FROM n"_s);
+    const QStringList own{QFileInfo(file).fileName(), QFileInfo(compactCopyPath(file)).fileName(),
+                          QFileInfo(file).fileName() + u"-journal"_s};
+    // Every other file beside the database, with its size and time of change.
+    auto partialCopies = [&] {
+        std::map<QString, std::pair<qint64, qint64>> others;
+        for (const QString& name : filesInDir()) {
+            struct stat st = {};
+            if (!own.contains(name) && ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0)
+                others[name] = {st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        }
+        return others;
+    };
+    int killedWhileCopying = 0;
+    for (int round = 0; round < 40 && killedWhileCopying < 3; ++round) {
+        const auto before = partialCopies();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            store.compactNoteDatabase();
+            ::_exit(0);
+        }
+        // Killed as soon as it starts writing a copy.
+        bool finished = false;
+        while (partialCopies() == before && !finished)
+            finished = ::waitpid(child, nullptr, WNOHANG) == child;
+        if (!finished) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        const auto after = partialCopies();
+        ASSERT_LE(after.size(), 1u) << "round " << round;
+        if (!after.empty() && after != before)
+            ++killedWhileCopying;
+    }
+    EXPECT_GE(killedWhileCopying, 2);
+
+    const QByteArray before = fileBytes(file);
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    EXPECT_EQ(queryColumn(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+}
+
+// The partial copy has one name: while another program writes it the compaction is refused and
+// leaves it alone; once that program is gone, what it left is written over, not kept.
+TEST_F(Compaction, APartialCopyBeingWrittenRefusesAndALeftOverOneIsWrittenOver)
+{
+    const QString part = compactPartPath(file);
+    EXPECT_EQ(part, file + u"_compact.part"_s);
+    createTextFile(part, QByteArray(4 * fileBytes(file).size(), 'x')); // longer than the copy will be
+    const QByteArray before = fileBytes(file);
+    {
+        const int held = ::open(QFile::encodeName(part).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0); // another program compacting the same file
+        store.compactNoteDatabase();
+        ::close(held);
+    }
+    const RecordedMessage& refused = onlyMessage();
+    EXPECT_EQ(refused.text, u"#3734: database is locked"_s);
+    EXPECT_EQ(refused.title, u"Ошибка при подключении к БД.."_s);
+    EXPECT_EQ(fileBytes(part), QByteArray(4 * before.size(), 'x'));
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_FALSE(QFile::exists(compactCopyPath(file)));
+
+    host.messages.messages.clear();
+    store.connectDatabaseAt(file, true);
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    EXPECT_EQ(readNotes(file), kept);
 }
 
 TEST_F(Compaction, AFileGoneSinceTheConnectIsOnlyReported)

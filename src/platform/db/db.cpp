@@ -287,7 +287,7 @@ void Db::vacuumInto(const QString& destPath)
     s.step();
 }
 
-void Db::copyFileTo(const QString& destPath)
+void Db::copyFileTo(QFileDevice& out)
 {
     sqlite3_file* file = nullptr;
     check(handle(), sqlite3_file_control(handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
@@ -295,9 +295,6 @@ void Db::copyFileTo(const QString& destPath)
         throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     sqlite3_int64 size = 0;
     check(handle(), file->pMethods->xFileSize(file, &size));
-    QFile out(absolutePath(destPath));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw StoreError(SQLITE_CANTOPEN, out.errorString());
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int n = int(std::min<sqlite3_int64>(chunk.size(), size - offset));

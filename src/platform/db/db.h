@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+class QFileDevice;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -58,10 +59,11 @@ public:
     qint64 freeSpaceBytes();
     // Writes a compacted copy of the database to a new file at destPath (bound, never spliced).
     void vacuumInto(const QString& destPath);
-    // Writes the database file's bytes as they are to destPath, read through the connection's own
-    // file handle: opening and closing the file anywhere else in the process would drop the
-    // engine's locks on it. Held inside a read transaction, the copy is one committed state.
-    void copyFileTo(const QString& destPath);
+    // Writes the database file's bytes as they are to out (open for writing), read through the
+    // connection's own file handle: opening and closing the file anywhere else in the process
+    // would drop the engine's locks on it. Held inside a read transaction, the copy is one
+    // committed state.
+    void copyFileTo(QFileDevice& out);
 
 private:
     struct Closer
