@@ -107,8 +107,10 @@ int NoteStore::removeDuplicateNotes(const QString& path)
                                     exactKey(schema.text()));
     std::optional<db::Db> file;
     std::vector<qint64> ids;
+    qint64 version = 0;
     try {
         file.emplace(db::Db::openReadWrite(path));
+        version = file->dataVersion(); // before the query: a commit after it shows as a change
         db::Stmt query(
             *file,
             QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] NOT IN (%3)").arg(schema.id(), schema.tableName, lowest));
@@ -130,8 +132,9 @@ int NoteStore::removeDuplicateNotes(const QString& path)
     qint64 deleted = 0;
     try {
         // Of the notes offered, only those still duplicates now: another program may have changed
-        // or deleted notes while the question was open. One grouping of the file, as above, and
-        // the lowest of equal notes always stays.
+        // or deleted notes while the question was open. When nothing was committed since the
+        // query, every offered note still is one; otherwise one grouping of the file, as in the
+        // query, decides. The lowest of equal notes always stays.
         file->exec(QStringLiteral("CREATE TEMP TABLE qvl_offered([note] INTEGER)"));
         db::Transaction transaction(*file);
         {
@@ -142,9 +145,11 @@ int NoteStore::removeDuplicateNotes(const QString& path)
                 offer.reset();
             }
         }
-        db::Stmt remove(*file, QStringLiteral("DELETE FROM [%1] WHERE [%2] IN (SELECT [note] FROM "
-                                              "temp.qvl_offered) AND [%2] NOT IN (%3)")
-                                   .arg(schema.tableName, schema.id(), lowest));
+        QString sql = QStringLiteral("DELETE FROM [%1] WHERE [%2] IN (SELECT [note] FROM temp.qvl_offered)")
+                          .arg(schema.tableName, schema.id());
+        if (file->dataVersion() != version)
+            sql += QStringLiteral(" AND [%1] NOT IN (%2)").arg(schema.id(), lowest);
+        db::Stmt remove(*file, sql);
         remove.step();
         deleted = file->changes();
         remove.finalize();

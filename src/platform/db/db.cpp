@@ -271,6 +271,13 @@ QStringList Db::columnNames(const QString& table)
     return names;
 }
 
+qint64 Db::dataVersion()
+{
+    Stmt s(*this, QStringLiteral("PRAGMA data_version"));
+    s.step();
+    return s.columnInt64(0);
+}
+
 qint64 Db::freeSpaceBytes()
 {
     Stmt s(*this, QStringLiteral("SELECT f.freelist_count * p.page_size FROM pragma_freelist_count AS f, "

@@ -55,6 +55,9 @@ public:
     QStringList tableNames();                      // in creation order
     QStringList columnNames(const QString& table); // in column order; empty for a missing table
 
+    // Changes whenever another connection commits to the file; read in a transaction, it tells
+    // whether anything changed since an earlier read.
+    qint64 dataVersion();
     // Bytes held by free pages (what a compaction could give back).
     qint64 freeSpaceBytes();
     // Writes a compacted copy of the database to a new file at destPath (bound, never spliced).
