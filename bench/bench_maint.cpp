@@ -1,7 +1,8 @@
 // Duplicate removal and copying the listed notes into another database, as the program runs them,
 // each against a bare SQL statement doing the same work on the same file in the same run. The data:
-// 100,000 notes of about 1 KB of mixed Cyrillic and Latin text in a few hundred groups, 10 % of
-// them exact copies of earlier notes. Every run starts from a fresh copy of the file (not timed).
+// 100,000 notes (and, for duplicate removal, also 20,000) of about 1 KB of mixed Cyrillic and Latin
+// text in a few hundred groups, 10 % of them exact copies of earlier notes. Every run starts from a
+// fresh copy of the file (not timed).
 #include "benchsupport.h"
 
 #include <QFile>
@@ -20,8 +21,6 @@ using namespace qvl;
 
 namespace {
 
-constexpr int kDuplicates = bench::kNotes / 10;
-
 // ---- the data, built once outside every timed loop -------------------------------------------------
 
 struct Data
@@ -32,14 +31,10 @@ struct Data
     QString work;       // the file a run changes
 };
 
-void build(Data& d)
+// A new note file at path with count notes, a tenth of them exact copies of earlier ones.
+void fillNoteFile(const QString& path, int count)
 {
-    d.notes = d.dir.path() + QStringLiteral("/заметки.qvl");
-    d.emptyNotes = d.dir.path() + QStringLiteral("/пустая.qvl");
-    d.work = d.dir.path() + QStringLiteral("/рабочая.qvl");
-    bench::createNoteFile(d.notes, QStringLiteral("Тест"));
-    bench::createNoteFile(d.emptyNotes, QStringLiteral("Цель"));
-
+    bench::createNoteFile(path, QStringLiteral("Тест"));
     std::mt19937 rng(20131103); // fixed: the same file every run
     std::uniform_int_distribution<int> group(0, bench::kGroups - 1);
     bench::TextMaker words(rng, bench::kMixedWords, bench::TextMaker::Count::Utf8Bytes);
@@ -49,23 +44,33 @@ void build(Data& d)
         double order; // where the note goes into the file
     };
     std::vector<Note> notes;
-    notes.reserve(bench::kNotes);
-    const int unique = bench::kNotes - kDuplicates;
+    notes.reserve(std::size_t(count));
+    const int duplicates = count / 10;
+    const int unique = count - duplicates;
     for (int i = 0; i < unique; ++i)
         notes.push_back(
             {{bench::groupName(group(rng)), QString::number(i) + QLatin1Char(' ') + words(30), words(bench::kTextSize)},
              double(i)});
     // Each copy goes in at a random place after its original.
     std::uniform_int_distribution<int> original(0, unique - 1);
-    for (int i = 0; i < kDuplicates; ++i) {
+    for (int i = 0; i < duplicates; ++i) {
         Note copy = notes[std::size_t(original(rng))];
         copy.order = std::uniform_real_distribution<double>(copy.order + 0.5, double(unique))(rng);
         notes.push_back(copy);
     }
     std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.order < b.order; });
 
-    db::Db file = db::Db::openReadWrite(d.notes);
+    db::Db file = db::Db::openReadWrite(path);
     bench::insertNotes(file, int(notes.size()), [&](int i) { return notes[std::size_t(i)].fields; });
+}
+
+void build(Data& d)
+{
+    d.notes = d.dir.path() + QStringLiteral("/заметки.qvl");
+    d.emptyNotes = d.dir.path() + QStringLiteral("/пустая.qvl");
+    d.work = d.dir.path() + QStringLiteral("/рабочая.qvl");
+    fillNoteFile(d.notes, bench::kNotes);
+    bench::createNoteFile(d.emptyNotes, QStringLiteral("Цель"));
 }
 
 Data& data()
@@ -113,28 +118,88 @@ qint64 bareCommit(sqlite3* db, const std::string& sql)
 }
 
 // ---- duplicate removal -------------------------------------------------------------------------------
+// The menu command's work: the removal, then the list filled again. The floor does the same on the
+// same file: one bare delete grouped on the keys the program groups on, then an ordered read of what
+// the list shows. Both run at 20,000 notes and at 100,000, a tenth of them copies.
+
+struct DuplicateFiles
+{
+    QTemporaryDir dir;
+    QString small; // 20,000 notes, 2,000 of them copies
+};
+
+void buildDuplicateFiles(DuplicateFiles& d)
+{
+    d.small = d.dir.path() + QStringLiteral("/заметки 20000.qvl");
+    fillNoteFile(d.small, 20000);
+}
+
+// The note file of the size a benchmark runs at.
+const QString& duplicateSource(const benchmark::State& state)
+{
+    if (state.range(0) == bench::kNotes)
+        return data().notes;
+    if (state.range(0) != 20000)
+        std::abort();
+    data(); // the work path
+    return bench::builtOnce<DuplicateFiles, buildDuplicateFiles>().small;
+}
+
+std::string sizedName(const char* name, const benchmark::State& state)
+{
+    return std::string(name) + '/' + std::to_string(state.range(0));
+}
 
 void RemoveDuplicates(benchmark::State& state)
 {
+    const QString& source = duplicateSource(state);
     bench::Host host;
     host.messages.on = bench::OnMessage::ConfirmQuestions;
     bench::timed(
-        state, "RemoveDuplicates",
+        state, sizedName("RemoveDuplicates", state),
         [&] {
-            freshCopy(data().notes);
+            freshCopy(source);
             host.store.connectDatabaseAt(data().work, true);
         },
-        [&] { return qint64(host.store.removeDuplicateNotes(data().work)); });
+        [&] {
+            const int removed = host.store.removeDuplicateNotes(data().work);
+            host.store.searchNotes(true);
+            return qint64(removed);
+        });
 }
 
 void BareDeleteDuplicates(benchmark::State& state)
 {
+    const QString& source = duplicateSource(state);
     bench::timed(
-        state, "BareDeleteDuplicates", [] { freshCopy(data().notes); },
+        state, sizedName("BareDeleteDuplicates", state), [&] { freshCopy(source); },
         [] {
-            sqlite3* db = bareOpen(data().work);
-            return bareCommit(db, "DELETE FROM Data1 WHERE id NOT IN (SELECT MIN(id) FROM Data1 GROUP BY "
-                                  "ProgramLanguage, TitleFunction, TextFunction)");
+            const qint64 deleted = bareCommit(
+                bareOpen(data().work),
+                "DELETE FROM Data1 WHERE id NOT IN (SELECT MIN(id) FROM Data1 GROUP BY COALESCE(ProgramLanguage,'') "
+                "COLLATE BINARY, COALESCE(TitleFunction,'') COLLATE BINARY, COALESCE(TextFunction,'') COLLATE BINARY)");
+            // What the list shows, read in its order.
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(data().work).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(
+                    db,
+                    "SELECT id, ProgramLanguage, TitleFunction FROM Data1 WHERE TitleFunction NOT LIKE "
+                    "'(RECYCLER)%' ORDER BY ProgramLanguage COLLATE NOCASE, TitleFunction COLLATE NOCASE, id",
+                    -1, &s, nullptr) != SQLITE_OK)
+                std::abort();
+            std::vector<std::pair<qint64, QStringList>> rows;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                auto text = [&](int c) {
+                    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                             sqlite3_column_bytes(s, c));
+                };
+                rows.push_back({sqlite3_column_int64(s, 0), QStringList{text(1), text(2)}});
+            }
+            sqlite3_finalize(s);
+            sqlite3_close_v2(db);
+            benchmark::DoNotOptimize(rows.data());
+            return deleted;
         });
 }
 
@@ -221,8 +286,11 @@ void BareInsertSelectIdOrder(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareDeleteDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(RemoveDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// Each size's floor runs just before its figure.
+BENCHMARK(BareDeleteDuplicates)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(RemoveDuplicates)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BareDeleteDuplicates)->Arg(bench::kNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(RemoveDuplicates)->Arg(bench::kNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BareInsertSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(CopyListedNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BareInsertSelectIdOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -232,5 +300,7 @@ int main(int argc, char** argv)
     if (!bench::runBenchmarks(argc, argv))
         return 1;
     bench::printRatio("CopyListedNotes", "BareInsertSelectIdOrder", "INSERT ... SELECT in id order");
-    return bench::printRatios({{"RemoveDuplicates", "BareDeleteDuplicates"}, {"CopyListedNotes", "BareInsertSelect"}});
+    return bench::printRatios({{"RemoveDuplicates/20000", "BareDeleteDuplicates/20000"},
+                               {"RemoveDuplicates/100000", "BareDeleteDuplicates/100000"},
+                               {"CopyListedNotes", "BareInsertSelect"}});
 }

@@ -28,4 +28,9 @@ QString compactCopyPath(const QString& databasePath)
     return databasePath + QStringLiteral("_compact");
 }
 
+QString compactPartPath(const QString& databasePath)
+{
+    return compactCopyPath(databasePath) + QStringLiteral(".part");
+}
+
 } // namespace qvl::store

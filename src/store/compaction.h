@@ -13,4 +13,7 @@ QString compactionMessage(qint64 oldLength, qint64 newLength, const QLocale& loc
 // "<path>_compact": the copy of the database from before its last compaction.
 QString compactCopyPath(const QString& databasePath);
 
+// "<path>_compact.part": that copy while it is being written.
+QString compactPartPath(const QString& databasePath);
+
 } // namespace qvl::store

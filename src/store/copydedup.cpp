@@ -94,12 +94,6 @@ QString exactKey(const QString& column)
     return QStringLiteral("COALESCE([%1],'') COLLATE BINARY").arg(column);
 }
 
-// The column of the row being deleted (named by its table) equals that of the row [lower].
-QString sameExactly(const QString& table, const QString& column)
-{
-    return QStringLiteral("COALESCE([lower].[%2],'') = COALESCE([%1].[%2],'') COLLATE BINARY").arg(table, column);
-}
-
 } // namespace
 
 int NoteStore::removeDuplicateNotes(const QString& path)
@@ -107,14 +101,19 @@ int NoteStore::removeDuplicateNotes(const QString& path)
     if (path.isEmpty() || !ui::core::PathExists(path))
         return -1;
     const TSchema& schema = m_state.schema;
+    // The lowest id of each set of equal notes; every other note of a set is a duplicate.
+    const QString lowest = QStringLiteral("SELECT MIN([%1]) FROM [%2] GROUP BY %3, %4, %5")
+                               .arg(schema.id(), schema.tableName, exactKey(schema.group()), exactKey(schema.title()),
+                                    exactKey(schema.text()));
     std::optional<db::Db> file;
     std::vector<qint64> ids;
+    qint64 version = 0;
     try {
         file.emplace(db::Db::openReadWrite(path));
-        db::Stmt query(*file, QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] NOT IN (SELECT MIN([%1]) FROM [%2] "
-                                             "GROUP BY %3, %4, %5)")
-                                  .arg(schema.id(), schema.tableName, exactKey(schema.group()),
-                                       exactKey(schema.title()), exactKey(schema.text())));
+        version = file->dataVersion(); // before the query: a commit after it shows as a change
+        db::Stmt query(
+            *file,
+            QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] NOT IN (%3)").arg(schema.id(), schema.tableName, lowest));
         while (query.step())
             ids.push_back(query.columnInt64(0));
     } catch (const db::StoreError&) {
@@ -132,13 +131,29 @@ int NoteStore::removeDuplicateNotes(const QString& path)
 
     qint64 deleted = 0;
     try {
-        // Still a duplicate when deleted: another program may have changed either note meanwhile.
-        // The lowest of equal notes has none below it, so one of them always stays.
-        const QString stillDuplicate =
-            QStringLiteral("EXISTS (SELECT 1 FROM [%1] AS [lower] WHERE [lower].[%2] < [%1].[%2] AND %3 AND %4 AND %5)")
-                .arg(schema.tableName, schema.id(), sameExactly(schema.tableName, schema.group()),
-                     sameExactly(schema.tableName, schema.title()), sameExactly(schema.tableName, schema.text()));
-        deleted = detail::deleteNotesById(*file, schema, ids, stillDuplicate);
+        // Of the notes offered, only those still duplicates now: another program may have changed
+        // or deleted notes while the question was open. When nothing was committed since the
+        // query, every offered note still is one; otherwise one grouping of the file, as in the
+        // query, decides. The lowest of equal notes always stays.
+        file->exec(QStringLiteral("CREATE TEMP TABLE qvl_offered([note] INTEGER)"));
+        db::Transaction transaction(*file);
+        {
+            db::Stmt offer(*file, QStringLiteral("INSERT INTO temp.qvl_offered([note]) VALUES(?1)"));
+            for (const qint64 id : ids) {
+                offer.bind(1, id);
+                offer.step();
+                offer.reset();
+            }
+        }
+        QString sql = QStringLiteral("DELETE FROM [%1] WHERE [%2] IN (SELECT [note] FROM temp.qvl_offered)")
+                          .arg(schema.tableName, schema.id());
+        if (file->dataVersion() != version)
+            sql += QStringLiteral(" AND [%1] NOT IN (%2)").arg(schema.id(), lowest);
+        db::Stmt remove(*file, sql);
+        remove.step();
+        deleted = file->changes();
+        remove.finalize();
+        transaction.commit();
     } catch (const db::StoreError&) {
         return -1;
     }

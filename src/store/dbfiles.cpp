@@ -8,16 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qvl::store {
 
 namespace {
+
+// Long enough for the gaps of a program committing back to back; a lock held for longer than
+// this is refused.
+constexpr int kCompactionLockWaitMs = 5000;
 
 db::StoreError fileError(int err)
 {
@@ -29,30 +33,85 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Flushes a file (or folder) to the disk, so that a rename never publishes an unwritten file.
-void syncPath(const QString& path, bool folder)
+// Flushes a folder's entries to the disk, so that a rename done in it stays done.
+void syncFolder(const QString& path)
 {
-    const int fd = ::open(native(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         throw fileError(errno);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
     // Some file systems cannot sync a folder; the data itself is synced by then.
-    if (rc != 0 && !folder)
-        throw fileError(err);
+    ::fsync(fd);
+    ::close(fd);
 }
 
-// A new, empty file beside the database for the copy being written.
-QString createTemporaryBeside(const QString& path)
+// The copy being written, under one fixed name beside the database: a run killed halfway leaves
+// this one file, which the next run writes over, never a new one each time. It is locked while
+// written, so that two programs compacting the same file at once never write into one copy.
+class PartialCopy
 {
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        throw db::StoreError(EACCES, temp.errorString());
-    return temp.fileName();
-}
+public:
+    explicit PartialCopy(const QString& path) : m_path(path)
+    {
+        m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw fileError(errno);
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            if (err == EWOULDBLOCK)
+                throw db::StoreError(db::jet::FileLocked, QStringLiteral("database is locked"));
+            throw fileError(err);
+        }
+        // What a killed run left goes; the lock is on the file, so it is truncated, not replaced.
+        if (::ftruncate(m_fd, 0) != 0) {
+            const int err = errno;
+            discard();
+            throw fileError(err);
+        }
+        if (!m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            discard();
+            throw db::StoreError(EACCES, m_file.errorString());
+        }
+    }
+    PartialCopy(const PartialCopy&) = delete;
+    PartialCopy& operator=(const PartialCopy&) = delete;
+    ~PartialCopy() { discard(); }
+
+    QFileDevice& file() { return m_file; }
+
+    // Flushed to the disk and renamed to its final name, so that a rename never publishes an
+    // unwritten file.
+    void publishAs(const QString& target, QFileDevice::Permissions permissions)
+    {
+        m_file.close();
+        QFile::setPermissions(m_path, permissions);
+        if (::fsync(m_fd) != 0)
+            throw fileError(errno);
+        if (::rename(native(m_path).constData(), native(target).constData()) != 0)
+            throw fileError(errno);
+        m_published = true;
+        discard();
+    }
+
+private:
+    // Removed unless published; held until then, so the name is still this run's file.
+    void discard() noexcept
+    {
+        if (m_fd < 0)
+            return;
+        m_file.close();
+        if (!m_published)
+            ::unlink(native(m_path).constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    QFile m_file;
+    bool m_published = false;
+};
 
 QString columnDefinition(const SchemaField& field)
 {
@@ -106,7 +165,9 @@ void NoteStore::compactNoteDatabase()
         m_messages.message(QStringLiteral("База данных не найдена"), QStringLiteral(" :-("));
         return;
     }
-    QString temp; // the file this run created, until it has become the copy
+    // Another program may commit back to back: every lock of the compaction, the reconnect's
+    // included, waits for the gaps between its commits rather than giving up after a few tries.
+    const db::LongLockWait patient(kCompactionLockWaitMs);
     try {
         const QFileInfo info(path);
         disconnectDatabase(true);
@@ -115,7 +176,7 @@ void NoteStore::compactNoteDatabase()
         // another file: another program may commit at any moment, and a commit or a journal must
         // always meet the file it belongs to.
         qint64 oldLength = 0;
-        temp = createTemporaryBeside(path);
+        PartialCopy part(compactPartPath(path));
         {
             // A journal left by a crash belongs to this file: it is dealt with by the open, before
             // anything is copied.
@@ -124,15 +185,10 @@ void NoteStore::compactNoteDatabase()
             db::Stmt hold(source, QStringLiteral("SELECT 1 FROM sqlite_master"));
             hold.step(); // the read lock: nobody commits until the copy is complete
             oldLength = QFileInfo(path).size();
-            source.copyFileTo(temp);
+            source.copyFileTo(part.file());
         }
-        QFile::setPermissions(temp, info.permissions());
-        syncPath(temp, false);
-        const QString copy = compactCopyPath(path);
-        if (::rename(native(temp).constData(), native(copy).constData()) != 0)
-            throw fileError(errno);
-        temp.clear();
-        syncPath(info.absolutePath(), true);
+        part.publishAs(compactCopyPath(path), info.permissions());
+        syncFolder(info.absolutePath());
         {
             db::Db target = db::Db::openReadWrite(path);
             target.exec(QStringLiteral("VACUUM"));
@@ -143,8 +199,6 @@ void NoteStore::compactNoteDatabase()
         m_messages.message(compactionMessage(oldLength, newLength, QLocale::system()), QStringLiteral("Успешно"),
                            MsgIcon::Information);
     } catch (const db::StoreError& e) {
-        if (!temp.isEmpty())
-            QFile::remove(temp);
         m_messages.message(e.text(), QStringLiteral("Ошибка при подключении к БД.."), MsgIcon::Exclamation);
     }
 }

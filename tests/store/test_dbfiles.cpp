@@ -8,7 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,9 +172,9 @@ TEST_F(Compaction, ReplacesTheDatabaseAndKeepsThePreviousFileBesideIt)
     EXPECT_EQ(readNotes(file), kept);
 }
 
-
-// A second program beside this one: a child process that adds notes, one per transaction and
-// one connection each, and reports every title it committed, until told to stop.
+// A second program beside this one: a child process that adds notes back to back, one per
+// transaction and one connection each, and reports every title it committed, until told to stop.
+// Each commit waits for the disk, so the file is locked most of the time and free only for moments.
 class SecondWriter
 {
 public:
@@ -227,8 +231,6 @@ private:
             const QString title = u"Вторая %1"_s.arg(n);
             try {
                 qvl::db::Db other = qvl::db::Db::openReadWrite(file);
-                // Without waiting for the disk, so that its locks are short even on a busy machine.
-                other.exec(u"PRAGMA synchronous=OFF"_s);
                 qvl::db::Transaction transaction(other);
                 qvl::db::Stmt insert(other, u"INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
                                             "VALUES('Другая программа', ?1, 'текст')"_s);
@@ -263,9 +265,10 @@ private:
     QStringList m_committed;
 };
 
-// Read through the engine layer, which waits while the file is locked for a moment.
+// Read through the engine layer, waiting for the gaps of the writer as the compaction does.
 QStringList waitingQuery(const QString& file, const QString& sql)
 {
+    const qvl::db::LongLockWait patient(5000);
     qvl::db::Db db = qvl::db::Db::openReadOnly(file);
     qvl::db::Stmt s(db, sql);
     QStringList values;
@@ -274,16 +277,19 @@ QStringList waitingQuery(const QString& file, const QString& sql)
     return values;
 }
 
-// Every note the other program committed while the file was compacted again and again is in the
-// database afterwards, and the file is sound after each compaction.
-TEST_F(Compaction, KeepsEveryNoteASecondProgramCommitsMeanwhile)
+// Beside another program committing back to back, every compaction gets its locks in the gaps
+// between the commits and reports its success alone, the reconnect included; every note the other
+// program committed meanwhile is in the database afterwards, and the file is sound each time.
+TEST_F(Compaction, SucceedsAndKeepsEveryNoteASecondProgramCommitsMeanwhile)
 {
     SecondWriter writer(file);
     ASSERT_TRUE(writer.started());
     for (int round = 0; round < 20; ++round) {
         writer.waitForCommits(2); // each round starts while the writer is under way
         store.compactNoteDatabase();
-        EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+        ASSERT_EQ(host.messages.messages.size(), 1u) << "round " << round;
+        ASSERT_EQ(onlyMessage().title, u"Успешно"_s) << "round " << round << ": " << onlyMessage().text.toStdString();
+        ASSERT_TRUE(store.state().isConnected);
         host.messages.messages.clear();
         EXPECT_EQ(waitingQuery(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s}) << "round " << round;
     }
@@ -314,6 +320,89 @@ TEST_F(Compaction, AFailureLeavesTheDatabaseAndThePreviousCopyUntouched)
     EXPECT_EQ(fileBytes(copy), QByteArray("предыдущая копия"));
     EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s})); // no temporary file
     EXPECT_FALSE(store.state().isConnected); // the compaction had disconnected it
+}
+
+// A compaction killed while it writes the copy leaves at most one partial copy beside the
+// database, however often it happens, and the next compaction writes over it.
+TEST_F(Compaction, AKilledCompactionLeavesAtMostOnePartialCopy)
+{
+    // Big enough that the copy takes a while, so that the kill lands while it is written.
+    execSql(file, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                  "SELECT 'Большая', 'Заметка ' || i, hex(randomblob(4000)) FROM n"_s);
+    const QStringList own{QFileInfo(file).fileName(), QFileInfo(compactCopyPath(file)).fileName(),
+                          QFileInfo(file).fileName() + u"-journal"_s};
+    // Every other file beside the database, with its size and time of change.
+    auto partialCopies = [&] {
+        std::map<QString, std::pair<qint64, qint64>> others;
+        for (const QString& name : filesInDir()) {
+            struct stat st = {};
+            if (!own.contains(name) && ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0)
+                others[name] = {st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        }
+        return others;
+    };
+    int killedWhileCopying = 0;
+    for (int round = 0; round < 40 && killedWhileCopying < 3; ++round) {
+        const auto before = partialCopies();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            store.compactNoteDatabase();
+            ::_exit(0);
+        }
+        // Killed as soon as it starts writing a copy.
+        bool finished = false;
+        while (partialCopies() == before && !finished)
+            finished = ::waitpid(child, nullptr, WNOHANG) == child;
+        if (!finished) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        const auto after = partialCopies();
+        ASSERT_LE(after.size(), 1u) << "round " << round;
+        if (!after.empty() && after != before)
+            ++killedWhileCopying;
+    }
+    EXPECT_GE(killedWhileCopying, 2);
+
+    const QByteArray before = fileBytes(file);
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    EXPECT_EQ(queryColumn(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+}
+
+// The partial copy has one name: while another program writes it the compaction is refused and
+// leaves it alone; once that program is gone, what it left is written over, not kept.
+TEST_F(Compaction, APartialCopyBeingWrittenRefusesAndALeftOverOneIsWrittenOver)
+{
+    const QString part = compactPartPath(file);
+    EXPECT_EQ(part, file + u"_compact.part"_s);
+    createTextFile(part, QByteArray(4 * fileBytes(file).size(), 'x')); // longer than the copy will be
+    const QByteArray before = fileBytes(file);
+    {
+        const int held = ::open(QFile::encodeName(part).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0); // another program compacting the same file
+        store.compactNoteDatabase();
+        ::close(held);
+    }
+    const RecordedMessage& refused = onlyMessage();
+    EXPECT_EQ(refused.text, u"#3734: database is locked"_s);
+    EXPECT_EQ(refused.title, u"Ошибка при подключении к БД.."_s);
+    EXPECT_EQ(fileBytes(part), QByteArray(4 * before.size(), 'x'));
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_FALSE(QFile::exists(compactCopyPath(file)));
+
+    host.messages.messages.clear();
+    store.connectDatabaseAt(file, true);
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+    EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+    EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    EXPECT_EQ(readNotes(file), kept);
 }
 
 TEST_F(Compaction, AFileGoneSinceTheConnectIsOnlyReported)

@@ -246,7 +246,8 @@ TEST_F(Duplicates, DeletesOnlyExactDuplicatesAndKeepsTheLowestId)
 }
 
 // Another program changes notes while the question is open: what is no longer a duplicate stays,
-// even where that leaves the only copy, and only what went is counted.
+// even where that leaves the only copy; what has become one meanwhile was not offered and stays
+// too; and only what went is counted.
 TEST_F(Duplicates, ANoteChangedWhileTheQuestionIsOpenIsKept)
 {
     connect(file,
@@ -257,16 +258,26 @@ TEST_F(Duplicates, ANoteChangedWhileTheQuestionIsOpenIsKept)
                 {u"Дом"_s, u"Ключ"_s, u"Код"_s, 4},         // deleted meanwhile
                 {u"Дом"_s, u"Ключ"_s, u"Код"_s, 5},         // now the only copy
                 {u"Дом"_s, u"Ключ"_s, u"Код"_s, 6},         // still one of 5
+                {u"Сад"_s, u"Полив"_s, u"утром"_s, 7},      // edited meanwhile
+                {u"Сад"_s, u"Полив"_s, u"утром"_s, 8},      // now the lowest of its copies
+                {u"Сад"_s, u"Полив"_s, u"утром"_s, 9},      // still one of 8
+                {u"Сад"_s, u"Полив"_s, u"вечером"_s, 10},   // made a copy of 1 meanwhile
             },
             NoteDbOptions::withDescription(u"0Ї0Ї0ЇДубли"_s));
     host.messages.whileOpen = [&] {
-        execSql(file, u"UPDATE Data1 SET TextFunction = 'Секрет, новый' WHERE id = 2; DELETE FROM Data1 WHERE id = 4"_s);
+        execSql(
+            file,
+            u"UPDATE Data1 SET TextFunction = 'Секрет, новый' WHERE id = 2; DELETE FROM Data1 WHERE id = 4; "
+            "UPDATE Data1 SET TextFunction = 'днём' WHERE id = 7; "
+            "UPDATE Data1 SET ProgramLanguage = 'Работа', TitleFunction = 'Пароль', TextFunction = 'Секрет' "
+            "WHERE id = 10; "
+            "INSERT INTO Data1(id, ProgramLanguage, TitleFunction, TextFunction) VALUES (11, 'Дом', 'Ключ', 'Код')"_s);
     };
 
-    EXPECT_EQ(store.removeDuplicateNotes(file), 2);
-    EXPECT_EQ(onlyMessage().text, u"Подготовлено к удалению: 4 записей (дубликатов).\r\nПодтвердите удаление.."_s);
-    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 5}));
-    EXPECT_EQ(record(), u"0Ї0Ї2ЇДубли"_s);
+    EXPECT_EQ(store.removeDuplicateNotes(file), 3);
+    EXPECT_EQ(onlyMessage().text, u"Подготовлено к удалению: 6 записей (дубликатов).\r\nПодтвердите удаление.."_s);
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 5, 7, 8, 10, 11}));
+    EXPECT_EQ(record(), u"0Ї0Ї3ЇДубли"_s);
 }
 
 TEST_F(Duplicates, DecliningDeletesNothing)

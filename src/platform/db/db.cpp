@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace qvl::db {
@@ -18,6 +21,22 @@ namespace {
 constexpr int kBusyTimeoutMs = 1500;
 // The text jet_like reports for an invalid pattern; the error mapping recognises it.
 constexpr char kInvalidPatternMessage[] = "jet_like: invalid pattern string";
+
+// The wait of the connections opened under a LongLockWait on this thread; 0 for the default.
+thread_local int t_longLockWaitMs = 0;
+// When the lock a busy handler of this thread is waiting for was first refused.
+thread_local std::chrono::steady_clock::time_point t_refusedSince;
+
+int longLockWait(void* waitMs, int tries)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        t_refusedSince = now;
+    if (now - t_refusedSince >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(waitMs)))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 void configureEngine()
 {
@@ -139,7 +158,10 @@ Db Db::open(const QString& path, int flags)
 
     sqlite3* h = db.handle();
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    if (t_longLockWaitMs > 0)
+        sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs)));
+    else
+        sqlite3_busy_timeout(h, kBusyTimeoutMs);
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr));
     // Foreign files: their schema may not run our functions behind our back.
@@ -249,6 +271,13 @@ QStringList Db::columnNames(const QString& table)
     return names;
 }
 
+qint64 Db::dataVersion()
+{
+    Stmt s(*this, QStringLiteral("PRAGMA data_version"));
+    s.step();
+    return s.columnInt64(0);
+}
+
 qint64 Db::freeSpaceBytes()
 {
     Stmt s(*this, QStringLiteral("SELECT f.freelist_count * p.page_size FROM pragma_freelist_count AS f, "
@@ -265,7 +294,7 @@ void Db::vacuumInto(const QString& destPath)
     s.step();
 }
 
-void Db::copyFileTo(const QString& destPath)
+void Db::copyFileTo(QFileDevice& out)
 {
     sqlite3_file* file = nullptr;
     check(handle(), sqlite3_file_control(handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
@@ -273,9 +302,6 @@ void Db::copyFileTo(const QString& destPath)
         throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     sqlite3_int64 size = 0;
     check(handle(), file->pMethods->xFileSize(file, &size));
-    QFile out(absolutePath(destPath));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw StoreError(SQLITE_CANTOPEN, out.errorString());
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int n = int(std::min<sqlite3_int64>(chunk.size(), size - offset));
@@ -436,6 +462,18 @@ void Transaction::commit()
         return;
     m_db.exec(QStringLiteral("COMMIT"));
     m_active = false;
+}
+
+// ---- LongLockWait -----------------------------------------------------------------------------
+
+LongLockWait::LongLockWait(int waitMs) : m_previous(t_longLockWaitMs)
+{
+    t_longLockWaitMs = waitMs;
+}
+
+LongLockWait::~LongLockWait()
+{
+    t_longLockWaitMs = m_previous;
 }
 
 QString engineVersion()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+class QFileDevice;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -17,9 +18,9 @@ class Stmt;
 
 // One connection to a database file. Every connection has the program's Like function
 // jet_like(pattern, value) and the collations JETNOCASE and JETSORT, double-quoted string literals
-// switched off, a short busy timeout, secure_delete on and the rollback journal. Paths are plain
-// file names (never URIs); a relative path is taken from the current folder. Every failing call
-// throws StoreError.
+// switched off, a short busy timeout (unless opened under a LongLockWait), secure_delete on and the
+// rollback journal. Paths are plain file names (never URIs); a relative path is taken from the
+// current folder. Every failing call throws StoreError.
 class Db
 {
 public:
@@ -54,14 +55,18 @@ public:
     QStringList tableNames();                      // in creation order
     QStringList columnNames(const QString& table); // in column order; empty for a missing table
 
+    // Changes whenever another connection commits to the file; read in a transaction, it tells
+    // whether anything changed since an earlier read.
+    qint64 dataVersion();
     // Bytes held by free pages (what a compaction could give back).
     qint64 freeSpaceBytes();
     // Writes a compacted copy of the database to a new file at destPath (bound, never spliced).
     void vacuumInto(const QString& destPath);
-    // Writes the database file's bytes as they are to destPath, read through the connection's own
-    // file handle: opening and closing the file anywhere else in the process would drop the
-    // engine's locks on it. Held inside a read transaction, the copy is one committed state.
-    void copyFileTo(const QString& destPath);
+    // Writes the database file's bytes as they are to out (open for writing), read through the
+    // connection's own file handle: opening and closing the file anywhere else in the process
+    // would drop the engine's locks on it. Held inside a read transaction, the copy is one
+    // committed state.
+    void copyFileTo(QFileDevice& out);
 
 private:
     struct Closer
@@ -127,6 +132,21 @@ public:
 private:
     Db& m_db;
     bool m_active = false;
+};
+
+// While one is alive, the connections this thread opens wait up to waitMs for a lock that another
+// program holds, trying again every millisecond. The short default wait tries at growing intervals,
+// up to 100 ms apart, and so keeps missing the brief gaps of a program that commits back to back.
+class LongLockWait
+{
+public:
+    explicit LongLockWait(int waitMs);
+    LongLockWait(const LongLockWait&) = delete;
+    LongLockWait& operator=(const LongLockWait&) = delete;
+    ~LongLockWait();
+
+private:
+    int m_previous;
 };
 
 // The engine's version text, e.g. "3.40.1".
