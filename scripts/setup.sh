@@ -5,7 +5,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n libxkbcommon-dev libgl-dev
     libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libcrypto++-dev
-    xvfb xauth x11-utils fonts-dejavu-core sqlite3
+    libxcb1-dev xvfb xauth x11-utils fonts-dejavu-core sqlite3
     xdg-utils
 )
 missing=()
