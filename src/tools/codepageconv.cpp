@@ -298,11 +298,21 @@ std::optional<QByteArray> EncodeCodePage(const QString& text, int codePage)
     return Convert<OutBuffer>(cd, ToWide(text), text.size() + 16, EncodeSubstitute(codePage), sizeof(char32_t));
 }
 
-std::optional<QString> ConvertCodePage(const QString& text, int from, int to)
+namespace {
+
+// The first half of a conversion: the text's cp1251 bytes read in code page `from`.
+std::optional<QString> DecodeForConversion(const QString& text, int from, int to)
 {
     if (!IsSupportedCodePage(from) || !IsSupportedCodePage(to))
         return std::nullopt;
-    const std::optional<QString> decoded = DecodeCodePage(sys::toCp1251(text), from);
+    return DecodeCodePage(sys::toCp1251(text), from);
+}
+
+} // namespace
+
+std::optional<QString> ConvertCodePage(const QString& text, int from, int to)
+{
+    const std::optional<QString> decoded = DecodeForConversion(text, from, to);
     if (!decoded)
         return std::nullopt;
     const std::optional<QByteArray> encoded = EncodeCodePage(*decoded, to);
@@ -313,9 +323,7 @@ std::optional<QString> ConvertCodePage(const QString& text, int from, int to)
 
 std::optional<qsizetype> ConvertedLength(const QString& text, int from, int to)
 {
-    if (!IsSupportedCodePage(from) || !IsSupportedCodePage(to))
-        return std::nullopt;
-    const std::optional<QString> decoded = DecodeCodePage(sys::toCp1251(text), from);
+    const std::optional<QString> decoded = DecodeForConversion(text, from, to);
     if (!decoded)
         return std::nullopt;
     return EncodedLength(*decoded, to);
