@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <memory>
+#include <utility>
 
 namespace qvl::tools {
 namespace {
@@ -235,6 +236,21 @@ QByteArray EncodeSubstitute(int codePage)
     return codePage == kUtf8CodePage ? QByteArray("\xEF\xBF\xBD") : QByteArray("0");
 }
 
+// The text in a code page iconv serves, written to Out (the bytes, or only their count); nothing
+// when iconv cannot convert to it.
+template <typename Out>
+auto EncodeThroughIconv(const QString& text, int codePage, qsizetype outGuess)
+    -> std::optional<decltype(std::declval<Out&>().take())>
+{
+    const QByteArray name = IconvName(codePage);
+    if (name.isEmpty())
+        return std::nullopt;
+    Iconv cd(name.constData(), kWide);
+    if (!cd.valid())
+        return std::nullopt;
+    return Convert<Out>(cd, ToWide(text), outGuess, EncodeSubstitute(codePage), sizeof(char32_t));
+}
+
 // The number of bytes EncodeCodePage would give.
 std::optional<qsizetype> EncodedLength(const QString& text, int codePage)
 {
@@ -249,13 +265,7 @@ std::optional<qsizetype> EncodedLength(const QString& text, int codePage)
         }
         return text.size() - pairs;
     }
-    const QByteArray name = IconvName(codePage);
-    if (name.isEmpty())
-        return std::nullopt;
-    Iconv cd(name.constData(), kWide);
-    if (!cd.valid())
-        return std::nullopt;
-    return Convert<CountingBuffer>(cd, ToWide(text), 0, EncodeSubstitute(codePage), sizeof(char32_t));
+    return EncodeThroughIconv<CountingBuffer>(text, codePage, 0);
 }
 
 } // namespace
@@ -289,13 +299,7 @@ std::optional<QByteArray> EncodeCodePage(const QString& text, int codePage)
 {
     if (codePage == kAnsiCodePage)
         return EncodeAnsiWithZero(text);
-    const QByteArray name = IconvName(codePage);
-    if (name.isEmpty())
-        return std::nullopt;
-    Iconv cd(name.constData(), kWide);
-    if (!cd.valid())
-        return std::nullopt;
-    return Convert<OutBuffer>(cd, ToWide(text), text.size() + 16, EncodeSubstitute(codePage), sizeof(char32_t));
+    return EncodeThroughIconv<OutBuffer>(text, codePage, text.size() + 16);
 }
 
 namespace {

@@ -309,23 +309,23 @@ TEST_F(DbEngine, SchemaQueriesCompareNamesExactly)
     EXPECT_TRUE(db.columnNames(u"Nope"_s).isEmpty());
 }
 
-TEST_F(DbEngine, VacuumIntoBindsTheDestinationAndReclaimsFreePages)
+TEST_F(DbEngine, FreeSpaceBytesCountsThePagesACompactionGivesBack)
 {
     const QString p = notes();
     execSql(p, u"INSERT INTO [Data1]([TextFunction]) SELECT hex(randomblob(20000)) FROM [Data1];"
                "DELETE FROM [Data1] WHERE length([TextFunction]) > 1000"_s);
-    const QString copy = path(u"it's a copy; DROP.qvl"_s);
     {
         Db db = Db::openReadOnly(p);
         EXPECT_GT(db.freeSpaceBytes(), 0);
-        db.vacuumInto(copy);
-        // VACUUM INTO never overwrites a file that holds data.
-        EXPECT_NE(errorOf([&] { db.vacuumInto(copy); }).number, 0);
     }
-    EXPECT_EQ(readNotes(copy).size(), 4u);
-    EXPECT_LT(QFileInfo(copy).size(), QFileInfo(p).size());
-    Db compacted = Db::openReadOnly(copy);
-    EXPECT_EQ(compacted.freeSpaceBytes(), 0);
+    const qint64 before = QFileInfo(p).size();
+    {
+        Db db = Db::openReadWrite(p);
+        db.exec(u"VACUUM"_s);
+        EXPECT_EQ(db.freeSpaceBytes(), 0);
+    }
+    EXPECT_EQ(readNotes(p).size(), 4u);
+    EXPECT_LT(QFileInfo(p).size(), before);
 }
 
 TEST_F(DbEngine, WriteProtectedFileOpensButRefusesWrites)

@@ -285,15 +285,6 @@ qint64 Db::freeSpaceBytes()
     return s.step() ? s.columnInt64(0) : 0;
 }
 
-void Db::vacuumInto(const QString& destPath)
-{
-    if (destPath.isEmpty())
-        throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
-    Stmt s(*this, QStringLiteral("VACUUM INTO ?1"));
-    s.bind(1, absolutePath(destPath));
-    s.step();
-}
-
 void Db::copyFileTo(QFileDevice& out)
 {
     sqlite3_file* file = nullptr;

@@ -60,8 +60,6 @@ public:
     qint64 dataVersion();
     // Bytes held by free pages (what a compaction could give back).
     qint64 freeSpaceBytes();
-    // Writes a compacted copy of the database to a new file at destPath (bound, never spliced).
-    void vacuumInto(const QString& destPath);
     // Writes the database file's bytes as they are to out (open for writing), read through the
     // connection's own file handle: opening and closing the file anywhere else in the process
     // would drop the engine's locks on it. Held inside a read transaction, the copy is one
