@@ -1,7 +1,11 @@
-// The text tools on long notes. Every operation is timed beside a plain Qt or glibc call doing
-// comparable string work on the same text in the same iteration; "ratio" is operation / floor.
-// Each runs at 1 M and 10 M characters: an equal ns_per_char at both sizes shows linear time.
+// The text tools on long notes. Every operation is timed in turns with a floor of plain Qt, standard
+// library and glibc calls that gives the same text; one line a pair at the end gives figure, floor
+// and ratio. Each runs at 1 M and 10 M characters: an equal ns_per_char at both sizes shows linear
+// time.
 
+#include "benchsupport.h"
+
+#include "platform/sys/blanks.h"
 #include "platform/sys/codepage.h"
 #include "tools/codepageconv.h"
 #include "tools/processing.h"
@@ -9,6 +13,7 @@
 #include "tools/textops.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +25,8 @@
 #include <functional>
 #include <iconv.h>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace qvl::tools;
 
@@ -62,26 +69,25 @@ const QString& Note(qsizetype size)
 
 using TextFn = std::function<QString(const QString&)>;
 
-void Compare(benchmark::State& state, const QString& text, const TextFn& op, const TextFn& floor)
+// Times the operation and its floor in turns on the same text. The floor is plain Qt and library
+// calls that give the operation's own result: both are run once before the clock, and a floor
+// that gives another text ends the figure with an error, since it would not be the same work.
+void Compare(benchmark::State& state, const std::string& name, const QString& text, const TextFn& op,
+             const TextFn& floor)
 {
-    using Clock = std::chrono::steady_clock;
-    double opSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        QString a = op(text);
-        const auto t1 = Clock::now();
-        QString b = floor(text);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(a.constData());
-        benchmark::DoNotOptimize(b.constData());
-        const double s = std::chrono::duration<double>(t1 - t0).count();
-        opSeconds += s;
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(s);
+    if (op(text) != floor(text)) {
+        state.SkipWithError("the floor gives another text than the operation");
+        return;
     }
-    state.counters["ratio"] = floorSeconds > 0 ? opSeconds / floorSeconds : 0;
-    state.counters["ns_per_char"] = opSeconds * 1e9 / double(state.iterations()) / double(text.size());
+    auto run = [&text](const TextFn& fn) {
+        return [&text, &fn] {
+            const QString out = fn(text);
+            benchmark::DoNotOptimize(out.constData());
+            return qint64(out.size());
+        };
+    };
+    qvl::bench::timedInTurns(state, {name, [] {}, run(op)}, {name + "/floor", [] {}, run(floor)});
+    state.counters["ns_per_char"] = qvl::bench::g_figures[name].seconds * 1e9 / double(text.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 
@@ -140,6 +146,100 @@ QString ReplaceCopy(const QString& text, const QString& before, const QString& a
     return QString(text).replace(before, after);
 }
 
+QString ReplaceRegex(const QString& text, const QRegularExpression& re, const QString& after)
+{
+    return QString(text).replace(re, after);
+}
+
+// Every run of c shrunk to one c, in one std::unique pass.
+QString UniqueRuns(QString text, QChar c)
+{
+    const auto end = std::unique(text.begin(), text.end(), [c](QChar a, QChar b) { return a == c && b == c; });
+    text.truncate(end - text.begin());
+    return text;
+}
+
+QString BareCollapseLineBreaks(const QString& text)
+{
+    static const QRegularExpression crlfRuns(QStringLiteral("(?:\r\n){2,}"));
+    return UniqueRuns(UniqueRuns(ReplaceRegex(text, crlfRuns, QStringLiteral("\r\n")), u'\r'), u'\n');
+}
+
+// Blanks trimmed around every piece between the separators, for CR LF, then CR, then LF.
+QString BareTrimLineSpaces(const QString& text)
+{
+    QString r = text;
+    for (const QString& sep : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n")}) {
+        QStringList pieces = r.split(sep);
+        for (QString& piece : pieces)
+            piece = qvl::sys::TrimBlanksView(piece).toString();
+        r = pieces.join(sep);
+    }
+    return r;
+}
+
+// Every character outside letters, digits and "_" a space, "_" followed by one; then each word
+// between spaces in proper case (its first letter capital, its other letters small), joined.
+QString BareFormatObjectName1C(const QString& text)
+{
+    QString spaced;
+    for (const QChar c : text) {
+        if (c == u'_')
+            spaced += QStringLiteral("_ ");
+        else
+            spaced += (c >= u'0' && c <= u'9') || Latin(c) || Russian(c) ? c : QChar(u' ');
+    }
+    QString out;
+    for (const QString& word : spaced.split(u' ', Qt::SkipEmptyParts)) {
+        bool first = true;
+        for (const QChar c : word) {
+            if (Latin(c) || Russian(c)) {
+                out += first ? c.toUpper() : c.toLower();
+                first = false;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+// Each closed "<hide>" block with content replaced; a block ends at the next opening tag.
+QString BareReplaceHideBlocks(const QString& text, const QString& replacement)
+{
+    const QString open = QStringLiteral("<hide>");
+    const QString close = QStringLiteral("</hide>");
+    const QStringList pieces = text.split(open);
+    QString out = pieces.front();
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        const qsizetype at = piece.indexOf(close);
+        if (at > 0) {
+            out += replacement;
+            out += QStringView(piece).sliced(at + close.size());
+        } else {
+            out += open;
+            out += piece;
+        }
+    }
+    return out;
+}
+
+// The number of blocks the scan gives: every piece after an opening tag that has content before
+// its closing tag or, unclosed, before the next opening tag.
+qsizetype BareCountHideBlocks(const QString& text)
+{
+    const QStringList pieces = text.split(QStringLiteral("<hide>"));
+    qsizetype blocks = 0;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const qsizetype at = pieces[i].indexOf(QStringLiteral("</hide>"));
+        const bool last = i + 1 == pieces.size();
+        if (at > 0 || (at < 0 && !last && !pieces[i].isEmpty()))
+            ++blocks;
+    }
+    return blocks;
+}
+
 bool LineDash(QChar c)
 {
     return c == u'-' || c == u'\u00AD' || c == u'\u2014';
@@ -186,6 +286,18 @@ QString BareDashes(const QString& text)
     return r;
 }
 
+QString BareQuotePairs(const QString& text)
+{
+    static const QRegularExpression pair(QStringLiteral("\"([^\"]*)\""));
+    return ReplaceRegex(text, pair, QStringLiteral("\u00AB\\1\u00BB"));
+}
+
+// CR LF and a lone CR made LF, then every LF CR LF.
+QString BareFixLineBreaks(const QString& text)
+{
+    return ReplaceCopy(text, "\r\n", "\n").replace(u'\r', u'\n').replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 class SilentMessages : public IMessages
 {
 public:
@@ -206,34 +318,25 @@ struct Case
     TextFn floor;
 };
 
+const QString kHidden = QStringLiteral("[скрыто]");
+
 const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
-        {"op00_CollapseSpaces", CollapseSpaces, [](const QString& t) { return ReplaceCopy(t, "  ", " "); }},
-        {"op01_CollapseLineBreaks", CollapseLineBreaks,
-         [](const QString& t) { return ReplaceCopy(t, "\r\n\r\n", "\r\n"); }},
-        {"op02_TrimLineSpaces", TrimLineSpaces,
-         [](const QString& t) {
-             QStringList lines = t.split(QStringLiteral("\r\n"));
-             for (QString& l : lines)
-                 l = l.trimmed();
-             return lines.join(QStringLiteral("\r\n"));
-         }},
+        {"op00_CollapseSpaces", CollapseSpaces, [](const QString& t) { return UniqueRuns(t, u' '); }},
+        {"op01_CollapseLineBreaks", CollapseLineBreaks, BareCollapseLineBreaks},
+        {"op02_TrimLineSpaces", TrimLineSpaces, BareTrimLineSpaces},
         {"op03_RemoveLatinLetters", RemoveLatinLetters, [](const QString& t) { return RemoveIf(t, Latin); }},
         {"op04_RemoveRussianLetters", RemoveRussianLetters, [](const QString& t) { return RemoveIf(t, Russian); }},
-        {"op05_FormatObjectName1C", FormatObjectName1C,
-         [](const QString& t) { return RemoveIf(t.toLower(), [](QChar c) { return c == u' '; }); }},
+        {"op05_FormatObjectName1C", FormatObjectName1C, BareFormatObjectName1C},
         {"op06_ToUpperChars", ToUpperChars, [](const QString& t) { return t.toUpper(); }},
         {"op07_ToLowerChars", ToLowerChars, [](const QString& t) { return t.toLower(); }},
+        // The text read as code page 1251 and written as 866: one table and one iconv each way.
         {"op08_ConvertCodePage_1251_866", [](const QString& t) { return *ConvertCodePage(t, 1251, 866); },
-         [](const QString& t) {
-             const QByteArray wide = BareIconv(qvl::sys::toCp1251(t), "UTF-16LE", "CP1251");
-             return qvl::sys::fromCp1251(BareIconv(wide, "CP866", "UTF-16LE"));
-         }},
+         [](const QString& t) { return qvl::sys::fromCp1251(BareIconv(qvl::sys::toCp1251(t), "CP866", "CP1251")); }},
         {"op09_ReplaceDashes", ReplaceDashes, BareDashes},
         {"op10_ReplaceDelimitedPairs",
-         [](const QString& t) { return ReplaceDelimitedPairs("\"", "\"", "\u00AB", "\u00BB", t); },
-         [](const QString& t) { return ReplaceCopy(t, "\"", "\u00AB"); }},
+         [](const QString& t) { return ReplaceDelimitedPairs("\"", "\"", "\u00AB", "\u00BB", t); }, BareQuotePairs},
         {"op11_ReplaceAllOccurrences", [](const QString& t) { return ReplaceAllOccurrences(t, "a", "aa"); },
          [](const QString& t) { return ReplaceCopy(t, "a", "aa"); }},
         {"op12_KeepOnlyChars", [](const QString& t) { return KeepOnlyChars(t, "asd", ""); },
@@ -242,15 +345,23 @@ const std::vector<Case>& Cases()
          [](const QString& t) {
              return RemoveIf(t, [](QChar c) { return c == u'\u0430' || c == u'\u0431' || c == u'\u0432'; });
          }},
-        {"op14_FixLineBreaks", FixLineBreaks, [](const QString& t) { return ReplaceCopy(t, "\n", "\r\n"); }},
+        {"op14_FixLineBreaks", FixLineBreaks, BareFixLineBreaks},
         {"ReplaceTaggedBlocks",
          [](const QString& t) {
              static SilentMessages silent;
-             return ReplaceTaggedBlocks(t, kTagHide, QStringLiteral("[скрыто]"), true, silent);
+             return ReplaceTaggedBlocks(t, kTagHide, kHidden, true, silent);
          },
-         [](const QString& t) { return ReplaceCopy(t, "<hide>", ""); }},
+         [](const QString& t) { return BareReplaceHideBlocks(t, kHidden); }},
     };
     return cases;
+}
+
+// The parameters of the whole list's run: every operation with its defaults, the replacement a
+// letter for a letter.
+QStringList WholeListParams(TextOperation o)
+{
+    return o == TextOperation::ReplaceText ? QStringList{QStringLiteral("a"), QStringLiteral("b")}
+                                           : DefaultOperationParams(o);
 }
 
 // Every operation ticked, in list order, as one run of the window would do it.
@@ -259,12 +370,38 @@ QString WholeList(const QString& text)
     std::vector<ProcessingItem> items;
     for (int op = 0; op < kOperationCount; ++op) {
         const auto o = static_cast<TextOperation>(op);
-        QStringList params = DefaultOperationParams(o);
-        if (o == TextOperation::ReplaceText)
-            params = {QStringLiteral("a"), QStringLiteral("b")};
-        items.push_back({OperationName(o), true, params});
+        items.push_back({OperationName(o), true, WholeListParams(o)});
     }
     return ProcessText(items, text).text;
+}
+
+// The whole list's floor: the floors above in list order, with the list's parameters; the code
+// page step, from 1251 to 1251, is the two tables of the code page.
+QString WholeListFloor(const QString& text)
+{
+    const TextFn floors[] = {
+        [](const QString& t) { return UniqueRuns(t, u' '); },
+        BareCollapseLineBreaks,
+        BareTrimLineSpaces,
+        [](const QString& t) { return RemoveIf(t, Latin); },
+        [](const QString& t) { return RemoveIf(t, Russian); },
+        BareFormatObjectName1C,
+        [](const QString& t) { return t.toUpper(); },
+        [](const QString& t) { return t.toLower(); },
+        [](const QString& t) { return qvl::sys::fromCp1251(qvl::sys::toCp1251(t)); },
+        BareDashes,
+        BareQuotePairs,
+        [](const QString& t) { return ReplaceCopy(t, "a", "b"); },
+        [](const QString& t) { return RemoveIf(t, [](QChar c) { return c != u'a' && c != u's' && c != u'd'; }); },
+        [](const QString& t) {
+            return RemoveIf(t, [](QChar c) { return c == u'\u0430' || c == u'\u0431' || c == u'\u0432'; });
+        },
+        BareFixLineBreaks,
+    };
+    QString r = text;
+    for (const TextFn& floor : floors)
+        r = floor(r);
+    return r;
 }
 
 // The text with "<hide>" blocks every few words, for the block replacement.
@@ -282,69 +419,49 @@ const QString& TaggedNote(qsizetype size)
     return it->second;
 }
 
+std::vector<std::string> g_registered; // every figure, for the ratio lines
+
+void Register(const std::string& name, qsizetype size, std::function<const QString&()> text, TextFn op,
+              TextFn floor)
+{
+    const std::string full = name + "/" + std::to_string(size);
+    g_registered.push_back(full);
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& st) { Compare(st, full, text(), op, floor); })
+        ->Arg(size)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 void RegisterAll()
 {
     for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20}) {
         for (const Case& c : Cases()) {
             const bool tagged = std::string(c.name) == "ReplaceTaggedBlocks";
-            benchmark::RegisterBenchmark(c.name,
-                                         [c, size, tagged](benchmark::State& st) {
-                                             Compare(st, tagged ? TaggedNote(size) : Note(size), c.op, c.floor);
-                                         })
-                ->Arg(size)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            Register(
+                c.name, size, [size, tagged]() -> const QString& { return tagged ? TaggedNote(size) : Note(size); },
+                c.op, c.floor);
         }
-        benchmark::RegisterBenchmark("WholeList_15_operations",
-                                     [size](benchmark::State& st) {
-                                         // Floor: one pass of each kind of plain call, 15 in all.
-                                         Compare(st, Note(size), WholeList, [](const QString& t) {
-                                             QString r = t;
-                                             for (const Case& c : Cases()) {
-                                                 if (std::string(c.name) != "ReplaceTaggedBlocks")
-                                                     r = c.floor(r);
-                                             }
-                                             return r;
-                                         });
-                                     })
-            ->Arg(size)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        Register(
+            "WholeList_15_operations", size, [size]() -> const QString& { return Note(size); }, WholeList,
+            WholeListFloor);
     }
     // Worst cases for a loop that searches again after every change: a note of nothing but
     // spaces, quotes, or unclosed tags.
     for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20}) {
-        benchmark::RegisterBenchmark("worst_spaces_CollapseSpaces",
-                                     [size](benchmark::State& st) {
-                                         Compare(st, QString(size, u' '), CollapseSpaces,
-                                                 [](const QString& t) { return ReplaceCopy(t, "  ", " "); });
-                                     })
-            ->Arg(size)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(
-            "worst_quotes_ReplaceDelimitedPairs",
-            [size](benchmark::State& st) {
-                Compare(
-                    st, QString(size, u'"'),
-                    [](const QString& t) { return ReplaceDelimitedPairs("\"", "\"", "\u00AB", "\u00BB", t); },
-                    [](const QString& t) { return ReplaceCopy(t, "\"", "\u00AB"); });
-            })
-            ->Arg(size)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(
-            "worst_unclosed_ScanTaggedBlocks",
-            [size](benchmark::State& st) {
-                const QString text = QStringLiteral("<hide>x ").repeated(size / 8);
-                Compare(
-                    st, text,
-                    [](const QString& t) { return QString::number(ScanTaggedBlocks(t, kTagHide).blocks.size()); },
-                    [](const QString& t) { return QString::number(t.count(QStringLiteral("<hide>"))); });
-            })
-            ->Arg(size)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        static std::map<qsizetype, QString> spaces, quotes, unclosed;
+        spaces[size] = QString(size, u' ');
+        quotes[size] = QString(size, u'"');
+        unclosed[size] = QStringLiteral("<hide>x ").repeated(size / 8);
+        Register(
+            "worst_spaces_CollapseSpaces", size, [size]() -> const QString& { return spaces[size]; }, CollapseSpaces,
+            [](const QString& t) { return UniqueRuns(t, u' '); });
+        Register(
+            "worst_quotes_ReplaceDelimitedPairs", size, [size]() -> const QString& { return quotes[size]; },
+            [](const QString& t) { return ReplaceDelimitedPairs("\"", "\"", "\u00AB", "\u00BB", t); }, BareQuotePairs);
+        Register(
+            "worst_unclosed_ScanTaggedBlocks", size, [size]() -> const QString& { return unclosed[size]; },
+            [](const QString& t) { return QString::number(ScanTaggedBlocks(t, kTagHide).blocks.size()); },
+            [](const QString& t) { return QString::number(BareCountHideBlocks(t)); });
     }
 }
 
@@ -352,9 +469,14 @@ void RegisterAll()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RegisterAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!qvl::bench::runBenchmarks(argc, argv))
+        return 1;
+    int status = 0;
+    for (const std::string& name : g_registered) {
+        const std::string floor = name + "/floor";
+        if (qvl::bench::printRatio(name, floor, "floor"))
+            status |= qvl::bench::checkRows(qvl::bench::g_figures[name].rows, qvl::bench::g_figures[floor].rows);
+    }
+    return status;
 }
