@@ -1,9 +1,13 @@
-// The note cipher on about 1 MB, each figure next to a plain reference implementation of the same
-// cipher structure (same table, schedule, framing and CBC) timed in the same run; the counter
-// "x_reference" is our time divided by the reference's (below 1 is faster).
+// The note cipher on about 1 MB, each figure timed in turns with a plain reference implementation
+// of the same cipher structure (same table, schedule, framing and CBC); the text figures' floor
+// also does the text path in plain calls (code page, check characters, Base64 in the radix-64
+// alphabet with its line breaks). One line a pair at the end: figure, floor, ratio.
+#include "benchsupport.h"
+
 #include "crypto/blockcipher.h"
 #include "crypto/clsCrypt.h"
 #include "crypto/cryptports.h"
+#include "crypto/radix64.h"
 #include "crypto/randomsource.h"
 #include "platform/sys/codepage.h"
 
@@ -12,7 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -204,68 +209,103 @@ bool referenceAgrees()
            std::memcmp(back.data(), sampleBytes().constData(), back.size()) == 0;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
+// The reference's whole text path: the text between the key's first and last character in code
+// page 1251, the framed CBC buffer, then Base64 moved into the radix-64 alphabet, with CR LF after
+// every full line when there is more than one.
+QString referenceEncryptString(const QString& text, const QString& key)
 {
-    return std::chrono::duration<double>(b - a).count();
+    const QByteArray plain = qvl::sys::toCp1251(key.front() + text + key.back());
+    const auto cipher = reference::encryptBuffer(qvl::sys::toCp1251(key), plain, 1, 2);
+    QByteArray base64 =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(cipher.data()), qsizetype(cipher.size())).toBase64();
+    static const QByteArray standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const auto toRadix = [] {
+        std::array<char, 256> map{};
+        for (int i = 0; i < 256; ++i)
+            map[std::size_t(i)] = char(i);
+        for (int v = 0; v < 64; ++v)
+            map[std::uint8_t(standard[v])] = qvl::crypto::kRadix64Alphabet.encode[std::size_t(v)];
+        return map;
+    }();
+    for (char& c : base64)
+        c = toRadix[std::uint8_t(c)];
+    const qsizetype line = qvl::crypto::kRadix64LineLength;
+    const bool broken = base64.size() > line;
+    QString out;
+    for (qsizetype at = 0; at < base64.size(); at += line) {
+        const QByteArrayView piece = QByteArrayView(base64).sliced(at, std::min(line, base64.size() - at));
+        out += QLatin1StringView(piece);
+        if (broken && piece.size() == line)
+            out += QStringLiteral("\r\n");
+    }
+    return out;
 }
 
-// The reference's time to encrypt the sample: the floor of both encryption figures.
-double referenceEncrypt()
+// Its way back: the line breaks and padding dropped, Base64 decoded from the radix-64 alphabet,
+// the buffer decrypted, the check characters compared and taken off.
+QString referenceDecryptString(const QString& text, const QString& key)
 {
-    const auto t0 = Clock::now();
-    auto out = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(out.data());
-    return seconds(t0, t1);
+    static const QByteArray standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const auto fromRadix = [] {
+        std::array<char, 256> map{};
+        for (int v = 0; v < 64; ++v)
+            map[std::uint8_t(qvl::crypto::kRadix64Alphabet.encode[std::size_t(v)])] = standard[v];
+        return map;
+    }();
+    QByteArray base64;
+    base64.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u'\r' && c != u'\n' && c != u'=')
+            base64 += fromRadix[std::uint8_t(c.unicode())];
+    }
+    const QByteArray bytes = QByteArray::fromBase64(base64);
+    const auto plain =
+        reference::decryptBuffer(qvl::sys::toCp1251(key), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const QString framed =
+        qvl::sys::fromCp1251(QByteArray(reinterpret_cast<const char*>(plain.data()), qsizetype(plain.size())));
+    if (framed.size() < 2 || framed.front() != key.front() || framed.back() != key.back())
+        return {};
+    return framed.mid(1, framed.size() - 2);
 }
 
-// The reference's time to decrypt its own cipher text: the floor of both decryption figures.
-double referenceDecrypt(const std::vector<std::uint8_t>& cipher)
-{
-    std::vector<std::uint8_t> copy = cipher;
-    const auto t0 = Clock::now();
-    auto out = reference::decryptBuffer(kKeyBytes, std::move(copy));
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(out.data());
-    return seconds(t0, t1);
-}
+const QString kKey = QStringLiteral("Вход3");
 
-// Runs ours and the reference alternately; our time is the figure, the ratio its counter.
-template <typename Ours, typename Reference> void compare(benchmark::State& state, Ours&& ours, Reference&& ref)
+// Ours and the reference in turns; "ratio" is ours over the reference (below 1 is faster).
+void compare(benchmark::State& state, const std::string& name, qvl::bench::Side ours, qvl::bench::Side reference)
 {
     if (!referenceAgrees()) {
         state.SkipWithError("reference implementation disagrees");
         return;
     }
-    double oursTotal = 0;
-    double refTotal = 0;
-    for (auto _ : state) {
-        oursTotal += ours(state);
-        refTotal += ref();
-    }
+    ours.name = name;
+    reference.name = name + "/reference";
+    qvl::bench::timedInTurns(state, ours, reference);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
-    state.counters["x_reference"] = oursTotal / refTotal;
 }
 
 void BM_EncryptBuffer(benchmark::State& state)
 {
     Fixed random;
     const KeySchedule ks = makeKeySchedule(kKeyBytes);
+    QByteArray buf;
     compare(
-        state,
-        [&](benchmark::State& s) {
-            QByteArray buf = sampleBytes();
-            buf.reserve(kSize + 32);
-            const auto t0 = Clock::now();
-            encryptFramedBuffer(buf, kFTable, ks, random);
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(buf.data());
-            s.SetIterationTime(seconds(t0, t1));
-            return seconds(t0, t1);
-        },
-        referenceEncrypt);
+        state, "EncryptBuffer",
+        {{},
+         [&] {
+             buf = sampleBytes();
+             buf.reserve(kSize + 32);
+         },
+         [&] {
+             encryptFramedBuffer(buf, kFTable, ks, random);
+             benchmark::DoNotOptimize(buf.data());
+             return qint64(buf.size());
+         }},
+        {{}, [] {},
+         [] {
+             auto out = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
+             benchmark::DoNotOptimize(out.data());
+             return qint64(out.size());
+         }});
 }
 
 void BM_DecryptBuffer(benchmark::State& state)
@@ -275,39 +315,54 @@ void BM_DecryptBuffer(benchmark::State& state)
     QByteArray cipher = sampleBytes();
     encryptFramedBuffer(cipher, kFTable, ks, random);
     const std::vector<std::uint8_t> refCipher(cipher.begin(), cipher.end());
+    QByteArray buf;
+    std::vector<std::uint8_t> refBuf;
     compare(
-        state,
-        [&](benchmark::State& s) {
-            QByteArray buf = cipher;
-            buf.detach();
-            const auto t0 = Clock::now();
-            decryptFramedBuffer(buf, kFTable, ks);
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(buf.data());
-            s.SetIterationTime(seconds(t0, t1));
-            return seconds(t0, t1);
-        },
-        [&] { return referenceDecrypt(refCipher); });
+        state, "DecryptBuffer",
+        {{},
+         [&] {
+             buf = cipher;
+             buf.detach();
+         },
+         [&] {
+             decryptFramedBuffer(buf, kFTable, ks);
+             benchmark::DoNotOptimize(buf.data());
+             return qint64(buf.size());
+         }},
+        {{}, [&] { refBuf = refCipher; },
+         [&] {
+             auto out = reference::decryptBuffer(kKeyBytes, std::move(refBuf));
+             benchmark::DoNotOptimize(out.data());
+             return qint64(out.size());
+         }});
 }
 
-// The whole text path: code page, key check characters, framing, CBC and the radix-64 form,
-// against the reference's bare buffer encryption.
+// The whole text path, against the reference's whole text path. The program must read the
+// reference's cipher text and the reference the program's, or the two do not do the same work.
 void BM_EncryptString(benchmark::State& state)
 {
     Silent messages;
     clsCrypt crypt(messages);
     crypt.setActivate(true);
-    compare(
-        state,
-        [&](benchmark::State& s) {
-            const auto t0 = Clock::now();
-            QString out = crypt.EncryptString(sampleText(), QStringLiteral("Вход3"), true);
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(out.data());
-            s.SetIterationTime(seconds(t0, t1));
-            return seconds(t0, t1);
-        },
-        referenceEncrypt);
+    const QString reference = referenceEncryptString(sampleText(), kKey);
+    if (crypt.DecryptString(reference, kKey, true) != sampleText() ||
+        referenceDecryptString(crypt.EncryptString(sampleText(), kKey, true), kKey) != sampleText()) {
+        state.SkipWithError("the reference's text path gives another cipher text form");
+        return;
+    }
+    compare(state, "EncryptString",
+            {{}, [] {},
+             [&] {
+                 const QString out = crypt.EncryptString(sampleText(), kKey, true);
+                 benchmark::DoNotOptimize(out.data());
+                 return qint64(out.size());
+             }},
+            {{}, [] {},
+             [] {
+                 const QString out = referenceEncryptString(sampleText(), kKey);
+                 benchmark::DoNotOptimize(out.data());
+                 return qint64(out.size());
+             }});
 }
 
 void BM_DecryptString(benchmark::State& state)
@@ -315,21 +370,26 @@ void BM_DecryptString(benchmark::State& state)
     Silent messages;
     clsCrypt crypt(messages);
     crypt.setActivate(true);
-    const QString cipher = crypt.EncryptString(sampleText(), QStringLiteral("Вход3"), true);
-    const auto refCipher = reference::encryptBuffer(kKeyBytes, sampleBytes(), 1, 2);
-    compare(
-        state,
-        [&](benchmark::State& s) {
-            const auto t0 = Clock::now();
-            QString out = crypt.DecryptString(cipher, QStringLiteral("Вход3"), true);
-            const auto t1 = Clock::now();
-            if (!crypt.LastDecript_With_CorrectKey())
-                s.SkipWithError("decryption refused");
-            benchmark::DoNotOptimize(out.data());
-            s.SetIterationTime(seconds(t0, t1));
-            return seconds(t0, t1);
-        },
-        [&] { return referenceDecrypt(refCipher); });
+    const QString cipher = crypt.EncryptString(sampleText(), kKey, true);
+    if (referenceDecryptString(cipher, kKey) != sampleText()) {
+        state.SkipWithError("the reference cannot read the program's cipher text");
+        return;
+    }
+    compare(state, "DecryptString",
+            {{}, [] {},
+             [&] {
+                 const QString out = crypt.DecryptString(cipher, kKey, true);
+                 if (!crypt.LastDecript_With_CorrectKey())
+                     std::abort();
+                 benchmark::DoNotOptimize(out.data());
+                 return qint64(out.size());
+             }},
+            {{}, [] {},
+             [&] {
+                 const QString out = referenceDecryptString(cipher, kKey);
+                 benchmark::DoNotOptimize(out.data());
+                 return qint64(out.size());
+             }});
 }
 
 BENCHMARK(BM_EncryptBuffer)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -339,4 +399,12 @@ BENCHMARK(BM_DecryptString)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!qvl::bench::runBenchmarks(argc, argv))
+        return 1;
+    return qvl::bench::printRatios({{"EncryptBuffer", "EncryptBuffer/reference", "reference"},
+                                    {"DecryptBuffer", "DecryptBuffer/reference", "reference"},
+                                    {"EncryptString", "EncryptString/reference", "reference"},
+                                    {"DecryptString", "DecryptString/reference", "reference"}});
+}
