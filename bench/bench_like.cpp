@@ -1,5 +1,6 @@
-// The note list query with the program's Like function and collations, against the same scan with
-// SQLite's built-in LIKE on the same file. The data is Latin text, so both give the same rows.
+// The program's Like function in a scan, in turns with the same scan through Qt's case-insensitive
+// matching (every alphabet, as the Like test), and the note list query through the store, in turns
+// with the bare list of the same notes (group box included). Each pair must give the same rows.
 #include "benchsupport.h"
 
 #include <QString>
@@ -56,14 +57,18 @@ const Data& data()
 const QString kColumns = QStringLiteral("SELECT [id],[ProgramLanguage],[TitleFunction] FROM [Data1] ");
 const QString kJetWhere = QStringLiteral("WHERE (jet_like(?1,[TitleFunction]) OR jet_like(?1,[TextFunction])) "
                                          "AND NOT jet_like('(RECYCLER)*',[TitleFunction]) ");
-const QString kBuiltInWhere = QStringLiteral("WHERE ([TitleFunction] LIKE ?1 OR [TextFunction] LIKE ?1) "
-                                             "AND NOT [TitleFunction] LIKE '(RECYCLER)%' ");
+const QString kBareWhere = QStringLiteral("WHERE (bare_contains(?1,[TitleFunction]) OR bare_contains(?1,[TextFunction])) "
+                                          "AND NOT bare_starts('(RECYCLER)',[TitleFunction]) ");
 const QString kPlainOrder = QStringLiteral("ORDER BY [ProgramLanguage], [TitleFunction], [id]");
 
 // Opens the file read-only, runs the query and reads every row as the list fill does.
 qint64 runQuery(const QString& sql, const QString& pattern)
 {
     Db db = Db::openReadOnly(data().path);
+    sqlite3_create_function_v2(db.handle(), "bare_starts", 2, SQLITE_UTF8, nullptr, bench::detail::bareStarts, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "bare_contains", 2, SQLITE_UTF8, nullptr, bench::detail::bareContains,
+                               nullptr, nullptr, nullptr);
     Stmt s(db, sql);
     s.bind(1, pattern);
     qint64 rows = 0;
@@ -77,23 +82,13 @@ qint64 runQuery(const QString& sql, const QString& pattern)
     return rows;
 }
 
-void runBenchmark(benchmark::State& state, const std::string& name, const QString& sql, const QString& pattern)
+void LikeScan(benchmark::State& state)
 {
     data();
-    bench::timed(state, name, [&] { return runQuery(sql, pattern); });
-    const auto floor = bench::g_figures.find("BuiltInLike");
-    if (name != "BuiltInLike" && floor != bench::g_figures.end())
-        state.counters["x_builtin"] = bench::g_figures[name].seconds / floor->second.seconds;
-}
-
-void BuiltInLike(benchmark::State& state)
-{
-    runBenchmark(state, "BuiltInLike", kColumns + kBuiltInWhere + kPlainOrder, QStringLiteral("%zebra%"));
-}
-
-void JetLikeSameOrder(benchmark::State& state)
-{
-    runBenchmark(state, "JetLikeSameOrder", kColumns + kJetWhere + kPlainOrder, QStringLiteral("*zebra*"));
+    const QString jet = kColumns + kJetWhere + kPlainOrder;
+    const QString bare = kColumns + kBareWhere + kPlainOrder;
+    bench::timedInTurns(state, {"LikeScan", [] {}, [&] { return runQuery(jet, QStringLiteral("*zebra*")); }},
+                        {"BareContainsScan", [] {}, [&] { return runQuery(bare, QStringLiteral("zebra")); }});
 }
 
 // The list query the program runs (one scan, sorted in memory), through the store.
@@ -103,25 +98,31 @@ void ListQuery(benchmark::State& state)
     bench::Host host;
     host.store.connectDatabaseAt(data().path, true);
     host.window.filter = QStringLiteral("zebra");
-    bench::timed(state, "ListQuery", [&] {
-        host.store.searchNotes(false);
-        return qint64(host.store.state().resultTable.rowCount());
-    });
-    const auto floor = bench::g_figures.find("BuiltInLike");
-    if (floor != bench::g_figures.end())
-        state.counters["x_builtin"] = bench::g_figures["ListQuery"].seconds / floor->second.seconds;
+    host.store.searchNotes(false);
+    const bench::BareList bare = bench::bareList(data().path, {}, QStringLiteral("zebra"));
+    if (bare.titles != host.window.titles || bare.groups != host.window.groupItems) {
+        state.SkipWithError("the bare list differs from the program's");
+        return;
+    }
+    bench::timedInTurns(state,
+                        {"ListQuery", [] {},
+                         [&] {
+                             host.store.searchNotes(false);
+                             return qint64(host.store.state().resultTable.rowCount());
+                         }},
+                        {"BareList", [] {},
+                         [] { return qint64(bench::bareList(data().path, {}, QStringLiteral("zebra")).titles.size()); }});
 }
 
 } // namespace
 
-BENCHMARK(BuiltInLike)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(JetLikeSameOrder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LikeScan)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    return bench::printRatios(
-        {{"JetLikeSameOrder", "BuiltInLike", "built-in LIKE"}, {"ListQuery", "BuiltInLike", "built-in LIKE"}});
+    return bench::printRatios({{"LikeScan", "BareContainsScan", "scan with Qt's case-insensitive contains"},
+                               {"ListQuery", "BareList", "bare list"}});
 }

@@ -1,8 +1,8 @@
 // The note list query as the program runs it (NoteStore::searchNotes into a window that takes the
-// rows) against a bare SQLite scan of the same file with the built-in LIKE, and compaction against
-// its steps done bare: a byte copy with fsync, then VACUUM in place. The data: 100,000 notes of
-// about 1 KB of mixed Cyrillic and Latin text in a few hundred groups; masks and group filters are
-// ASCII, so both sides select the same rows.
+// rows) in turns with the bare list of the same notes (one scan with Qt's case-insensitive
+// matching, the groups collected, both sorted in the program's order), and compaction in turns
+// with its steps done bare: a byte copy with fsync, then VACUUM in place. The data: 100,000 notes
+// of about 1 KB of mixed Cyrillic and Latin text in a few hundred groups.
 #include "benchsupport.h"
 
 #include <QFile>
@@ -63,69 +63,7 @@ Data& data()
     return bench::builtOnce<Data, build>();
 }
 
-// ---- the floor: the bare scan ------------------------------------------------------------------------
-// The same columns the list reads (id, group, title; the text is only matched), the same one scan,
-// and an in-memory sort by the same keys: what any program listing these notes has to do.
-
-struct BareRow
-{
-    qint64 id;
-    QString group, title;
-};
-
-QString utf8Column(sqlite3_stmt* s, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                             sqlite3_column_bytes(s, column));
-}
-
-// Opens the file read-only, runs the query and keeps every row, as a list needs them.
-qint64 bareScan(const std::string& sql, const std::string& pattern)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(data().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-        std::abort();
-    if (!pattern.empty())
-        sqlite3_bind_text(s, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<BareRow> rows;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s, 0), utf8Column(s, 1), utf8Column(s, 2)});
-    sqlite3_finalize(s);
-    sqlite3_close_v2(db);
-    // Keys folded once per row, then compared as they are.
-    struct Keyed
-    {
-        QString group, title;
-        qint64 id;
-        std::size_t row;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        keys.push_back({rows[i].group.toCaseFolded(), rows[i].title.toCaseFolded(), rows[i].id, i});
-    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.title != b.title)
-            return a.title < b.title;
-        return a.id < b.id;
-    });
-    std::vector<BareRow> sorted;
-    sorted.reserve(rows.size());
-    for (const Keyed& k : keys)
-        sorted.push_back(std::move(rows[k.row]));
-    rows = std::move(sorted);
-    benchmark::DoNotOptimize(rows.data());
-    return qint64(rows.size());
-}
-
-const std::string kBareColumns = "SELECT id, ProgramLanguage, TitleFunction FROM Data1 "
-                                 "WHERE TitleFunction NOT LIKE '(RECYCLER)%' ";
-const std::string kBareOrder; // sorted in memory
-
-// ---- the program's list query ----------------------------------------------------------------------
+// ---- the program's list query and its floor ------------------------------------------------------
 
 qint64 searchList(bench::Host& host, const QString& groupFilter, const QString& mask)
 {
@@ -145,38 +83,33 @@ std::unique_ptr<bench::Host> connectedHost()
     return host;
 }
 
-void SearchAll(benchmark::State& state)
+// The list query for a group and a mask, in turns with the bare list of the same notes; the two
+// must list the same groups and titles in the same order, or they would not do the same work.
+void compareList(benchmark::State& state, const std::string& name, const QString& group, const QString& mask)
 {
     auto host = connectedHost();
-    bench::timed(state, "SearchAll", [&] { return searchList(*host, {}, {}); });
+    searchList(*host, group, mask);
+    const bench::BareList bare = bench::bareList(data().path, group, mask);
+    if (bare.titles != host->window.titles || bare.groups != host->window.groupItems) {
+        state.SkipWithError("the bare list differs from the program's");
+        return;
+    }
+    bench::timedInTurns(state, {name, [] {}, [&] { return searchList(*host, group, mask); }},
+                        {"Bare" + name.substr(6), [] {},
+                         [&] { return qint64(bench::bareList(data().path, group, mask).titles.size()); }});
 }
-void BareAll(benchmark::State& state)
+
+void SearchAll(benchmark::State& state)
 {
-    data();
-    bench::timed(state, "BareAll", [] { return bareScan(kBareColumns + kBareOrder, {}); });
+    compareList(state, "SearchAll", {}, {});
 }
 void SearchGroup(benchmark::State& state)
 {
-    auto host = connectedHost();
-    bench::timed(state, "SearchGroup", [&] { return searchList(*host, QStringLiteral("Work 17"), {}); });
-}
-void BareGroup(benchmark::State& state)
-{
-    data();
-    bench::timed(state, "BareGroup",
-                 [] { return bareScan(kBareColumns + "AND ProgramLanguage LIKE ?1 " + kBareOrder, "Work 17"); });
+    compareList(state, "SearchGroup", QStringLiteral("Work 17"), {});
 }
 void SearchMask(benchmark::State& state)
 {
-    auto host = connectedHost();
-    bench::timed(state, "SearchMask", [&] { return searchList(*host, {}, QStringLiteral("zebra")); });
-}
-void BareMask(benchmark::State& state)
-{
-    data();
-    bench::timed(state, "BareMask", [] {
-        return bareScan(kBareColumns + "AND (TitleFunction LIKE ?1 OR TextFunction LIKE ?1) " + kBareOrder, "%zebra%");
-    });
+    compareList(state, "SearchMask", {}, QStringLiteral("zebra"));
 }
 
 // ---- compaction --------------------------------------------------------------------------------------
@@ -272,20 +205,17 @@ void PeakMemoryOfOneList(benchmark::State& state)
 } // namespace
 
 BENCHMARK(PeakMemoryOfOneList)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BareAll)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(SearchAll)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BareGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(SearchGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BareMask)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(SearchAll)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(SearchGroup)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
 
 int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    return bench::printRatios({{"SearchAll", "BareAll"},
-                               {"SearchGroup", "BareGroup"},
-                               {"SearchMask", "BareMask"},
+    return bench::printRatios({{"SearchAll", "BareAll", "bare list"},
+                               {"SearchGroup", "BareGroup", "bare list"},
+                               {"SearchMask", "BareMask", "bare list"},
                                {"Compact", "BareCompact", "bare byte copy + fsync, then VACUUM in place"}});
 }

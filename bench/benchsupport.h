@@ -4,7 +4,11 @@
 // filled in one transaction, a host standing in for the shell around the store, and the figures
 // each program keeps and prints beside their floors.
 #include "platform/db/db.h"
+#include "platform/db/jetlike.h"
 #include "store/notestore.h"
+
+#include <QFile>
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sqlite3.h>
 #include <span>
 #include <string>
 #include <utility>
@@ -249,6 +254,121 @@ inline void createNoteFile(const QString& path, const QString& title)
     Host host;
     if (!host.store.createNoteDatabase(path, title))
         std::abort();
+}
+
+// ---- the floor of a list: what any program showing these notes in this order has to do -----------
+
+// A list as the main window shows it: the group box's groups and the titles, in order.
+struct BareList
+{
+    QStringList groups;
+    QStringList titles;
+};
+
+namespace detail {
+
+inline QString utf8Arg(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// bare_starts(prefix, text) and bare_contains(part, text), letter case ignored in every alphabet.
+inline void bareStarts(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, utf8Arg(argv[1]).startsWith(utf8Arg(argv[0]), Qt::CaseInsensitive));
+}
+inline void bareContains(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, utf8Arg(argv[1]).contains(utf8Arg(argv[0]), Qt::CaseInsensitive));
+}
+inline void bareEquals(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, utf8Arg(argv[1]).compare(utf8Arg(argv[0]), Qt::CaseInsensitive) == 0);
+}
+
+inline QString utf8Column(sqlite3_stmt* s, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
+
+} // namespace detail
+
+// The list of the notes outside the recycle bin, in group `group` (all groups when empty) whose
+// title or text holds `part` (all when empty), in plain calls: one read-only scan with SQL
+// functions on Qt's case-insensitive matching, the groups of every note in view collected by their
+// case-folded spelling, and both sorted by the program's collation (group, title, then id). It
+// gives what the program's list query gives for such a filter; the callers check that it does.
+inline BareList bareList(const QString& path, const QString& group, const QString& part)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_create_function_v2(db, "bare_starts", 2, SQLITE_UTF8, nullptr, detail::bareStarts, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "bare_contains", 2, SQLITE_UTF8, nullptr, detail::bareContains, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "bare_equals", 2, SQLITE_UTF8, nullptr, detail::bareEquals, nullptr, nullptr,
+                               nullptr);
+    std::string flag = "1";
+    if (!group.isEmpty() || !part.isEmpty()) {
+        flag = "CASE";
+        if (!group.isEmpty())
+            flag += " WHEN NOT bare_equals(?2, ProgramLanguage) THEN 0";
+        if (!part.isEmpty())
+            flag += " WHEN bare_contains(?3, TitleFunction) THEN 1 WHEN bare_contains(?3, TextFunction) THEN 1 ELSE 0";
+        else
+            flag += " ELSE 1";
+        flag += " END";
+    }
+    const std::string sql = "SELECT id, COALESCE(ProgramLanguage,''), COALESCE(TitleFunction,''), " + flag +
+                            " FROM Data1 WHERE NOT bare_starts(?1, TitleFunction)";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        std::abort();
+    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)");
+    const QByteArray groupUtf8 = group.toUtf8();
+    const QByteArray partUtf8 = part.toUtf8();
+    sqlite3_bind_text(s, 1, recycler.constData(), int(recycler.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, groupUtf8.constData(), int(groupUtf8.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, partUtf8.constData(), int(partUtf8.size()), SQLITE_STATIC);
+
+    struct Row
+    {
+        qint64 id;
+        QString group, title;
+    };
+    std::vector<Row> rows;
+    QHash<QString, QString> groups; // case-folded spelling -> the least spelling
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QString g = detail::utf8Column(s, 1);
+        const QString key = g.toCaseFolded();
+        const auto known = groups.find(key);
+        if (known == groups.end())
+            groups.insert(key, g);
+        else if (g < *known)
+            *known = g;
+        if (sqlite3_column_int(s, 3))
+            rows.push_back({sqlite3_column_int64(s, 0), std::move(g), detail::utf8Column(s, 2)});
+    }
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+
+    BareList list;
+    list.groups = groups.values();
+    std::sort(list.groups.begin(), list.groups.end(),
+              [](const QString& a, const QString& b) { return db::jetSortCompare(a, b) < 0; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (const int c = db::jetSortCompare(a.group, b.group))
+            return c < 0;
+        if (const int c = db::jetSortCompare(a.title, b.title))
+            return c < 0;
+        return a.id < b.id;
+    });
+    list.titles.reserve(qsizetype(rows.size()));
+    for (Row& row : rows)
+        list.titles.append(std::move(row.title));
+    return list;
 }
 
 // ---- the figures -------------------------------------------------------------------------------------
