@@ -1,5 +1,5 @@
 // Duplicate removal and copying the listed notes into another database, as the program runs them,
-// each against a bare SQL statement doing the same work on the same file in the same run. The data:
+// each timed in turns with bare SQL statements doing the same work on the same file. The data:
 // 100,000 notes (and, for duplicate removal, also 20,000) of about 1 KB of mixed Cyrillic and Latin
 // text in a few hundred groups, 10 % of them exact copies of earlier notes. Every run starts from a
 // fresh copy of the file (not timed).
@@ -150,72 +150,39 @@ std::string sizedName(const char* name, const benchmark::State& state)
     return std::string(name) + '/' + std::to_string(state.range(0));
 }
 
+qint64 bareDeleteDuplicates()
+{
+    const qint64 deleted = bareCommit(
+        bareOpen(data().work),
+        "DELETE FROM Data1 WHERE id NOT IN (SELECT MIN(id) FROM Data1 GROUP BY COALESCE(ProgramLanguage,'') "
+        "COLLATE BINARY, COALESCE(TitleFunction,'') COLLATE BINARY, COALESCE(TextFunction,'') COLLATE BINARY)");
+    // What the list then shows: its groups and titles, in the program's order.
+    const bench::BareList list = bench::bareList(data().work, {}, {});
+    benchmark::DoNotOptimize(list.titles.constData());
+    return deleted;
+}
+
+// The two in turns, each on a fresh copy of the same file.
 void RemoveDuplicates(benchmark::State& state)
 {
     const QString& source = duplicateSource(state);
     bench::Host host;
     host.messages.on = bench::OnMessage::ConfirmQuestions;
-    bench::timed(
-        state, sizedName("RemoveDuplicates", state),
-        [&] {
-            freshCopy(source);
-            host.store.connectDatabaseAt(data().work, true);
-        },
-        [&] {
-            const int removed = host.store.removeDuplicateNotes(data().work);
-            host.store.searchNotes(true);
-            return qint64(removed);
-        });
-}
-
-void BareDeleteDuplicates(benchmark::State& state)
-{
-    const QString& source = duplicateSource(state);
-    bench::timed(
-        state, sizedName("BareDeleteDuplicates", state), [&] { freshCopy(source); },
-        [] {
-            const qint64 deleted = bareCommit(
-                bareOpen(data().work),
-                "DELETE FROM Data1 WHERE id NOT IN (SELECT MIN(id) FROM Data1 GROUP BY COALESCE(ProgramLanguage,'') "
-                "COLLATE BINARY, COALESCE(TitleFunction,'') COLLATE BINARY, COALESCE(TextFunction,'') COLLATE BINARY)");
-            // What the list shows, read in its order.
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(data().work).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(
-                    db,
-                    "SELECT id, ProgramLanguage, TitleFunction FROM Data1 WHERE TitleFunction NOT LIKE "
-                    "'(RECYCLER)%' ORDER BY ProgramLanguage COLLATE NOCASE, TitleFunction COLLATE NOCASE, id",
-                    -1, &s, nullptr) != SQLITE_OK)
-                std::abort();
-            std::vector<std::pair<qint64, QStringList>> rows;
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                auto text = [&](int c) {
-                    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                             sqlite3_column_bytes(s, c));
-                };
-                rows.push_back({sqlite3_column_int64(s, 0), QStringList{text(1), text(2)}});
-            }
-            sqlite3_finalize(s);
-            sqlite3_close_v2(db);
-            benchmark::DoNotOptimize(rows.data());
-            return deleted;
-        });
+    bench::timedInTurns(state,
+                        {sizedName("RemoveDuplicates", state),
+                         [&] {
+                             freshCopy(source);
+                             host.store.connectDatabaseAt(data().work, true);
+                         },
+                         [&] {
+                             const int removed = host.store.removeDuplicateNotes(data().work);
+                             host.store.searchNotes(true);
+                             return qint64(removed);
+                         }},
+                        {sizedName("BareDeleteDuplicates", state), [&] { freshCopy(source); }, bareDeleteDuplicates});
 }
 
 // ---- copying the listed notes ------------------------------------------------------------------------
-
-void CopyListedNotes(benchmark::State& state)
-{
-    bench::Host host;
-    host.messages.on = bench::OnMessage::ConfirmQuestions;
-    data();
-    host.store.connectDatabaseAt(data().notes, true);
-    host.store.searchNotes(false); // the list: every note
-    bench::timed(
-        state, "CopyListedNotes", [] { freshCopy(data().emptyNotes); },
-        [&] { return qint64(host.store.copyListedNotesToDatabase(data().work)); });
-}
 
 // The empty copy at the work path with the note file attached as src.
 sqlite3* bareOpenWithSource()
@@ -244,62 +211,54 @@ void buildListOrder(std::vector<qint64>& ids)
 // The floor: the list's ids bound in its order into a temporary table, then one INSERT ... SELECT
 // joined to it in that order, in one transaction. Read in the list's order, the notes lie all
 // over the file.
-void BareInsertSelect(benchmark::State& state)
+qint64 bareInsertSelect(const std::vector<qint64>& ids)
 {
-    const std::vector<qint64>& ids = bench::builtOnce<std::vector<qint64>, buildListOrder>();
-    bench::timed(
-        state, "BareInsertSelect", [] { freshCopy(data().emptyNotes); },
-        [&] {
-            sqlite3* db = bareOpenWithSource();
-            bareExec(db, "CREATE TEMP TABLE listed(position INTEGER PRIMARY KEY, id INTEGER); BEGIN IMMEDIATE");
-            sqlite3_stmt* bind = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO temp.listed(id) VALUES(?1)", -1, &bind, nullptr);
-            for (const qint64 id : ids) {
-                sqlite3_bind_int64(bind, 1, id);
-                if (sqlite3_step(bind) != SQLITE_DONE)
-                    std::abort();
-                sqlite3_reset(bind);
-            }
-            sqlite3_finalize(bind);
-            bareExec(db, "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
-                         "SELECT s.ProgramLanguage, s.TitleFunction, s.TextFunction FROM temp.listed AS l "
-                         "JOIN src.Data1 AS s ON s.id=l.id ORDER BY l.position");
-            const qint64 n = sqlite3_changes(db);
-            bareExec(db, "COMMIT");
-            sqlite3_close_v2(db);
-            return n;
-        });
+    sqlite3* db = bareOpenWithSource();
+    bareExec(db, "CREATE TEMP TABLE listed(position INTEGER PRIMARY KEY, id INTEGER); BEGIN IMMEDIATE");
+    sqlite3_stmt* bind = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO temp.listed(id) VALUES(?1)", -1, &bind, nullptr);
+    for (const qint64 id : ids) {
+        sqlite3_bind_int64(bind, 1, id);
+        if (sqlite3_step(bind) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(bind);
+    }
+    sqlite3_finalize(bind);
+    bareExec(db, "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
+                 "SELECT s.ProgramLanguage, s.TitleFunction, s.TextFunction FROM temp.listed AS l "
+                 "JOIN src.Data1 AS s ON s.id=l.id ORDER BY l.position");
+    const qint64 n = sqlite3_changes(db);
+    bareExec(db, "COMMIT");
+    sqlite3_close_v2(db);
+    return n;
 }
 
-// The copy in id order, the file's own, in one INSERT ... SELECT: a second figure, showing what
-// reading in the list's order costs.
-void BareInsertSelectIdOrder(benchmark::State& state)
+// Every listed note copied into a new note database, in turns with the floor.
+void CopyListedNotes(benchmark::State& state)
 {
-    bench::timed(
-        state, "BareInsertSelectIdOrder", [] { freshCopy(data().emptyNotes); },
-        [] {
-            return bareCommit(bareOpenWithSource(),
-                              "INSERT INTO main.Data1(ProgramLanguage, TitleFunction, TextFunction) "
-                              "SELECT ProgramLanguage, TitleFunction, TextFunction FROM src.Data1 ORDER BY id");
-        });
+    bench::Host host;
+    host.messages.on = bench::OnMessage::ConfirmQuestions;
+    data();
+    host.store.connectDatabaseAt(data().notes, true);
+    host.store.searchNotes(false); // the list: every note
+    const std::vector<qint64>& ids = bench::builtOnce<std::vector<qint64>, buildListOrder>();
+    bench::timedInTurns(
+        state,
+        {"CopyListedNotes", [] { freshCopy(data().emptyNotes); },
+         [&] { return qint64(host.store.copyListedNotesToDatabase(data().work)); }},
+        {"BareInsertSelect", [] { freshCopy(data().emptyNotes); }, [&] { return bareInsertSelect(ids); }});
 }
 
 } // namespace
 
-// Each size's floor runs just before its figure.
-BENCHMARK(BareDeleteDuplicates)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(RemoveDuplicates)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BareDeleteDuplicates)->Arg(bench::kNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(RemoveDuplicates)->Arg(bench::kNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BareInsertSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(CopyListedNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BareInsertSelectIdOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(RemoveDuplicates)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(RemoveDuplicates)->Arg(bench::kNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(CopyListedNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    bench::printRatio("CopyListedNotes", "BareInsertSelectIdOrder", "INSERT ... SELECT in id order");
     return bench::printRatios({{"RemoveDuplicates/20000", "BareDeleteDuplicates/20000"},
                                {"RemoveDuplicates/100000", "BareDeleteDuplicates/100000"},
                                {"CopyListedNotes", "BareInsertSelect"}});

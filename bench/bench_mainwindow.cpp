@@ -1,16 +1,18 @@
-// The main window's list refill on 100,000 notes, from the query to a painted list, beside the
-// store's list query alone (into a window that only keeps the titles) and beside a bare model reset
-// of the same titles in a list view (the floor of any list that shows 100,000 rows). The data: about
-// 1 KB of mixed Cyrillic and Latin text per note, in a few hundred groups.
+// The main window's list refill on 100,000 notes, from the query to a painted list, in turns with
+// the bare list of the same notes shown in a bare list view and combo box; and the window's list
+// fill alone, in turns with one reset of a bare model that holds the same titles in the same kind
+// of view. Each floor shows what the program shows. The data: about 1 KB of mixed Cyrillic and
+// Latin text per note, in a few hundred groups.
 
 #include "benchsupport.h"
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
 #include "ui/listbox.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QListView>
-#include <QStringListModel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,19 +63,6 @@ Data& data()
 // Both hosts below place the program in the data's folder, so that its start-up opens the data file.
 const QString kVersion = QStringLiteral("ver.1.0.0");
 
-// The store alone on the data file, its list filled once, in a window that only keeps the titles.
-std::unique_ptr<bench::Host> listedStore()
-{
-    auto host = std::make_unique<bench::Host>();
-    host->messages.on = bench::OnMessage::Abort;
-    host->services.folder = data().dir.path();
-    host->services.version = kVersion;
-    store::ResetResultTable(host->store.state().resultTable, host->store.state().schema);
-    host->store.connectDatabaseAt(data().path, true);
-    host->store.searchNotes(false);
-    return host;
-}
-
 // The whole application on the data file, started and its main window shown.
 std::unique_ptr<shell::AppContext> startedApp()
 {
@@ -88,35 +77,91 @@ std::unique_ptr<shell::AppContext> startedApp()
     return app;
 }
 
-// ---- the three figures -------------------------------------------------------------------------------
+// ---- the floors ------------------------------------------------------------------------------------
 
-void SearchNotesAlone(benchmark::State& state)
+// The least model a list view shows texts from: the texts held as they are given.
+class BareModel : public QAbstractListModel
 {
-    auto host = listedStore();
-    const qint64 rows = host->window.titles.size();
-    bench::timed(state, "SearchNotes", [&] {
-        host->store.searchNotes(false);
-        return rows;
-    });
-}
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_texts.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_texts[index.row()]) : QVariant();
+    }
+    void setTexts(QStringList texts)
+    {
+        beginResetModel();
+        m_texts = std::move(texts);
+        endResetModel();
+    }
 
+private:
+    QStringList m_texts;
+};
+
+// A bare list view and combo box with the main window's list's size, font and item layout.
+struct BareWindow
+{
+    explicit BareWindow(const QAbstractItemView* like)
+    {
+        auto* likeList = qobject_cast<const QListView*>(like);
+        view.setUniformItemSizes(likeList && likeList->uniformItemSizes());
+        view.setFont(like->font());
+        view.resize(like->size());
+        view.setModel(&model);
+        view.show();
+        groups.show();
+        QCoreApplication::processEvents();
+    }
+
+    BareModel model;
+    QListView view;
+    QComboBox groups;
+};
+
+// ---- the figures -------------------------------------------------------------------------------------
+
+// The whole refill as a click on "Найти" ends in it: the query, the group box and the list filled,
+// the list painted; in turns with the bare list shown in the bare window.
 void MainWindowRefill(benchmark::State& state)
 {
     auto app = startedApp();
     auto* list = app->mainWindow()->findChild<QAbstractItemView*>(QStringLiteral("L1"));
     const qint64 rows = ui::GetListCount(list);
-    // The whole refill as a click on "Найти" ends in it: the query, the list filled, the window painted.
-    bench::timed(state, "MainWindowRefill", [&] {
-        app->store().searchNotes(false);
-        QCoreApplication::processEvents();
-        list->viewport()->repaint();
-        return rows;
-    });
+    const bench::BareList check = bench::bareList(data().path, {}, {});
+    if (check.titles != app->mainWindow()->findChild<ui::ListBox*>(QStringLiteral("L1"))->listModel()->texts()) {
+        state.SkipWithError("the bare list differs from the program's");
+        return;
+    }
+    BareWindow bare(list);
+    bench::timedInTurns(state,
+                        {"MainWindowRefill", [] {},
+                         [&] {
+                             app->store().searchNotes(false);
+                             QCoreApplication::processEvents();
+                             list->viewport()->repaint();
+                             return rows;
+                         }},
+                        {"BareRefill", [] {},
+                         [&] {
+                             bench::BareList fresh = bench::bareList(data().path, {}, {});
+                             bare.groups.clear();
+                             bare.groups.addItems(fresh.groups);
+                             const qint64 n = fresh.titles.size();
+                             bare.model.setTexts(std::move(fresh.titles));
+                             QCoreApplication::processEvents();
+                             bare.view.viewport()->repaint();
+                             return n;
+                         }});
     app->mainWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// What the window adds to the query: the list emptied and filled with the titles, and painted.
+// What the window adds to the query: the list emptied and filled with the titles, and painted; in
+// turns with one reset of the bare model with the same titles, painted.
 void MainWindowListFill(benchmark::State& state)
 {
     auto app = startedApp();
@@ -126,43 +171,31 @@ void MainWindowListFill(benchmark::State& state)
     for (const store::NoteRow& row : app->store().state().resultTable.rows)
         titles.append(row.title);
     const qint64 rows = ui::GetListCount(list);
-    bench::timed(state, "MainWindowListFill", [&] {
-        frm1->clearList();
-        frm1->setListItems(titles);
-        QCoreApplication::processEvents();
-        list->viewport()->repaint();
-        return rows;
-    });
+    BareWindow bare(list);
+    bench::timedInTurns(state,
+                        {"MainWindowListFill", [] {},
+                         [&] {
+                             frm1->clearList();
+                             frm1->setListItems(titles);
+                             QCoreApplication::processEvents();
+                             list->viewport()->repaint();
+                             return rows;
+                         }},
+                        {"BareModelReset", [&] { bare.model.setTexts({}); },
+                         [&] {
+                             bare.model.setTexts(titles);
+                             QCoreApplication::processEvents();
+                             bare.view.viewport()->repaint();
+                             return qint64(titles.size());
+                         }});
     frm1->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ModelResetFloor(benchmark::State& state)
-{
-    auto host = listedStore();
-    QStringListModel model;
-    QListView view;
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
-    view.resize(370, 111);
-    view.show();
-    QCoreApplication::processEvents();
-    const QStringList titles = host->window.titles;
-    const qint64 rows = titles.size();
-    bench::timed(state, "ModelReset", [&] {
-        model.setStringList(titles);
-        QCoreApplication::processEvents();
-        view.viewport()->repaint();
-        return rows;
-    });
-}
-
 } // namespace
 
-BENCHMARK(SearchNotesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(MainWindowRefill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(MainWindowListFill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ModelResetFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(MainWindowRefill)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(MainWindowListFill)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -172,19 +205,6 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-
-    bench::printRatio("MainWindowRefill", "SearchNotes", "SearchNotes alone");
-    bench::printRatio("MainWindowListFill", "ModelReset", "a bare model reset");
-    int status = 0;
-    const auto query = bench::g_figures.find("SearchNotes");
-    for (const char* name : {"MainWindowRefill", "MainWindowListFill", "ModelReset"}) {
-        const auto figure = bench::g_figures.find(name);
-        if (figure != bench::g_figures.end() && query != bench::g_figures.end() &&
-            figure->second.rows != query->second.rows) {
-            std::printf("  %s: %lld rows against %lld\n", name, static_cast<long long>(figure->second.rows),
-                        static_cast<long long>(query->second.rows));
-            status = 1;
-        }
-    }
-    return status;
+    return bench::printRatios({{"MainWindowRefill", "BareRefill", "bare list in a bare view"},
+                               {"MainWindowListFill", "BareModelReset", "a bare model reset"}});
 }
