@@ -146,14 +146,17 @@ struct Totals
 Totals gEncrypt{"CBC encryption"};
 Totals gDecrypt{"CBC decryption"};
 
-// Our step and Crypto++'s each prepare outside the clock and return the seconds they took.
+// Our step and Crypto++'s in turns; each prepares outside the clock and returns the seconds it took.
 template <typename Ours, typename Theirs>
 void compare(benchmark::State& state, Totals& totals, Ours&& ours, Theirs&& theirs)
 {
     totals = Totals{totals.what};
+    bool oursFirst = true; // swapped every iteration, so that a busy machine weighs on both alike
     for (auto _ : state) {
+        const double t0 = oursFirst ? 0 : theirs();
         const double o = ours();
-        const double t = theirs();
+        const double t = oursFirst ? theirs() : t0;
+        oursFirst = !oursFirst;
         state.SetIterationTime(o);
         totals.ours += o;
         totals.cryptopp += t;

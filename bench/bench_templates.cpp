@@ -161,52 +161,37 @@ void TemplateNotes(benchmark::State& state)
 
 BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-int main(int argc, char** argv)
-{
-    if (!bench::runBenchmarks(argc, argv))
-        return 1;
-    return bench::printRatios({{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction and the same random draws per row"}});
-}
-
 // ---- Random-string tags ------------------------------------------------------------------------
-// A tag's string of the longest length, by class mask, timed beside a bare fill in the same
-// iteration: the same number of draws from the same source, each stored through a fixed table.
+// A tag's string of the longest length, by class mask, timed in turns with a bare fill: the same
+// number of draws from the same source, each stored through a fixed table.
 // Equal ratios for every mask show a cost linear in the length whatever the class.
-
-#include "tools/randomstring.h"
 
 namespace {
 
 void RandomStringAgainstBareFill(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const int mask = int(state.range(0));
     const qint64 length = tools::kMaxRandomStringLength;
     static const QString kTable = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    double generated = 0;
-    double bare = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const std::optional<QString> s = tools::GenerateRandomString(length, mask);
-        const auto t1 = Clock::now();
-        tools::IRandomSource& source = tools::SystemRandomSource();
-        QString fill(length, Qt::Uninitialized);
-        for (QChar& c : fill)
-            c = kTable[qsizetype(source.nextDouble() * double(kTable.size()))];
-        const auto t2 = Clock::now();
-        if (!s || s->size() != length)
-            std::abort();
-        benchmark::DoNotOptimize(s->constData());
-        benchmark::DoNotOptimize(fill.constData());
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(seconds);
-        generated += seconds;
-        bare += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["ms"] = generated / n * 1000;
-    state.counters["bare_fill_ms"] = bare / n * 1000;
-    state.counters["ratio"] = generated / bare;
+    const std::string name = "RandomString/" + std::to_string(mask);
+    bench::timedInTurns(state,
+                        {name, [] {},
+                         [&] {
+                             const std::optional<QString> s = tools::GenerateRandomString(length, mask);
+                             if (!s || s->size() != length)
+                                 std::abort();
+                             benchmark::DoNotOptimize(s->constData());
+                             return qint64(s->size());
+                         }},
+                        {name + "/bare fill", [] {},
+                         [&] {
+                             tools::IRandomSource& source = tools::SystemRandomSource();
+                             QString fill(length, Qt::Uninitialized);
+                             for (QChar& c : fill)
+                                 c = kTable[qsizetype(source.nextDouble() * double(kTable.size()))];
+                             benchmark::DoNotOptimize(fill.constData());
+                             return qint64(fill.size());
+                         }});
 }
 
 } // namespace
@@ -222,3 +207,17 @@ BENCHMARK(RandomStringAgainstBareFill)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!bench::runBenchmarks(argc, argv))
+        return 1;
+    int status = bench::printRatios(
+        {{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction and the same random draws per row"}});
+    for (const int mask : {1, 2, 4, 52, 64, 127}) {
+        const std::string name = "RandomString/" + std::to_string(mask);
+        if (bench::printRatio(name, name + "/bare fill", "bare fill"))
+            status |= bench::checkRows(bench::g_figures[name].rows, bench::g_figures[name + "/bare fill"].rows);
+    }
+    return status;
+}
