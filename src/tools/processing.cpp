@@ -8,8 +8,14 @@ namespace qvl::tools {
 namespace {
 
 const QString kRunTitle = QStringLiteral("Обработка текста");
-const QString kTooLongText =
-    QStringLiteral("Текст после обработки превысил бы 100 000 000 символов.\r\nКоманда отменена.");
+// The bound the run refuses to pass, its digits in groups of three as the message shows them.
+QString TooLongText()
+{
+    QString digits = QString::number(kMaxProcessedLength);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u' ');
+    return QStringLiteral("Текст после обработки превысил бы %1 символов.\r\nКоманда отменена.").arg(digits);
+}
 
 bool IsNoteMode(int mode)
 {
@@ -115,7 +121,7 @@ void RunProcessingList(ITextProcessingHost& host, IMessages& messages)
         if (outcome.tooLong) {
             // As above: the target keeps its text.
             host.setMenuEnabled(true);
-            messages.message(kTooLongText, kRunTitle, MsgIcon::Exclamation);
+            messages.message(TooLongText(), kRunTitle, MsgIcon::Exclamation);
             return;
         }
         WriteResultText(host, outcome.text);

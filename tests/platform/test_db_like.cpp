@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{u"*ab", u"aab", true}, LikeCase{u"*a*b*", u"xaxbx", true}, LikeCase{u"a*b*c", u"acb", false},
         LikeCase{u"", u"", true}, LikeCase{u"", u"a", false},
         // "#" is one digit 0-9
-        LikeCase{u"#", u"5", true}, LikeCase{u"#", u"a", false}, LikeCase{u"#1", u"21", true},
+        LikeCase{u"#", u"5", true}, LikeCase{u"#", u"0", true}, LikeCase{u"#", u"9", true}, LikeCase{u"#", u"a", false},
+        LikeCase{u"#", u"/", false}, LikeCase{u"#", u":", false}, LikeCase{u"#1", u"21", true},
         LikeCase{u"[#]1", u"#1", true}, LikeCase{u"[#]1", u"21", false},
         // sets, negated sets and ranges, case-insensitive
         LikeCase{u"[*]", u"*", true}, LikeCase{u"[*]", u"a", false}, LikeCase{u"a[?]", u"a?", true},

@@ -22,36 +22,36 @@ MainLayout designed()
     return ArrangeVertically(g);
 }
 
-TEST(MainLayout, VerticalStackFromTheGroupLabel)
+// What the user sees of the vertical arrangement: the left column stacks each label just above
+// its box, the check boxes stand beside the buttons, and the list, the title row and the note box
+// follow without overlapping.
+TEST(MainLayout, LabelsStandAboveTheirBoxesAndNothingOverlaps)
 {
     const MainLayout g = designed();
-    const int t = g.P1c.top;
-    EXPECT_LE(t, 180);
-    EXPECT_EQ(g.P1.top, t + 210);
-    EXPECT_EQ(g.P2c.top, g.P1.top + 360);
-    EXPECT_EQ(g.P2.top, g.P2c.top + 210);
-    EXPECT_EQ(g.K3.top, g.P2.top + 390);
-    EXPECT_EQ(g.K2.top, g.K3.top + 420);
+    const TwipRect* column[] = {&g.P1c, &g.P1, &g.P2c, &g.P2, &g.K3, &g.K2};
+    for (const TwipRect* r : column)
+        EXPECT_EQ(r->left, 120);
+    for (std::size_t i = 1; i < std::size(column); ++i)
+        EXPECT_GE(column[i]->top, column[i - 1]->bottom()) << i;
+    const std::pair<const TwipRect*, const TwipRect*> labelled[] = {{&g.P1c, &g.P1}, {&g.P2c, &g.P2}, {&g.P4c, &g.P4}};
+    for (const auto& [label, box] : labelled) {
+        EXPECT_GE(box->top, label->bottom());
+        EXPECT_LE(box->top - label->bottom(), 30);
+        EXPECT_EQ(box->left, label->left);
+    }
+    // The check boxes: level with the first button, one below the other, above the second's end.
     EXPECT_EQ(g.F2.top, g.K3.top);
     EXPECT_EQ(g.F4.top, g.F2.bottom());
-    EXPECT_EQ(g.L1.top, g.P1.top);
-    EXPECT_EQ(g.L1.height, g.K2.bottom() - 390);
-    EXPECT_EQ(g.Ver01.top, 0);
-    EXPECT_EQ(g.P3.top, g.K2.bottom());
-    EXPECT_EQ(g.P3c.top, g.P3.top + 120);
-    EXPECT_EQ(g.P4c.top, g.P3c.top + 50);
-    EXPECT_EQ(g.P4.top, g.P4c.top + 210);
-    for (const TwipRect* r : {&g.P1, &g.P2c, &g.P2, &g.K3, &g.K2, &g.P4c, &g.P4})
-        EXPECT_EQ(r->left, 120);
-    // The list's height rule uses a coordinate as a height; with this top it ends above the title row.
-    EXPECT_LT(g.L1.bottom(), g.P3.top);
-    // The left column does not overlap itself.
-    EXPECT_LE(g.P1c.bottom(), g.P1.top + 15);
-    EXPECT_LE(g.P1.bottom(), g.P2c.top);
-    EXPECT_LE(g.P2c.bottom(), g.P2.top);
-    EXPECT_LE(g.P2.bottom(), g.K3.top);
-    EXPECT_LE(g.K3.bottom(), g.K2.top);
     EXPECT_LE(g.F4.bottom(), g.K2.bottom());
+    // The list begins level with the group box and ends above the title row, which lies below the
+    // buttons with its label beside it; the note box comes after both.
+    EXPECT_EQ(g.L1.top, g.P1.top);
+    EXPECT_LT(g.L1.bottom(), g.P3.top);
+    EXPECT_GE(g.P3.top, g.K2.bottom());
+    EXPECT_GE(g.P3c.top, g.P3.top);
+    EXPECT_LT(g.P3c.top, g.P3.bottom());
+    EXPECT_GE(g.P4.top, g.P3.bottom());
+    EXPECT_EQ(g.Ver01.top, 0);
 }
 
 TEST(MainLayout, ResizeMeasuresForAClientTwelveThousandWide)

@@ -185,26 +185,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectCase{FileKind::EmptyPath, u"#14: unable to open database file", false, false},
                       ConnectCase{FileKind::Locked, u"#3734: database is locked", false, false}));
 
-TEST_F(StoreTest, ConnectLoadsTheDescriptionOfTheConnectedFile)
-{
-    const QString file = path(u"n.qvl"_s);
-    createNoteDb(file);
-    store.state().dbPathToOpen = file;
-    QString out;
-    store.connectDatabase(out, false);
-    EXPECT_TRUE(store.state().isConnected);
-    EXPECT_EQ(store.state().descriptionParts.size(), 4);
-}
-
-TEST_F(StoreTest, ConnectAtAGivenFileLeavesThePathToOpenAlone)
+TEST_F(StoreTest, ConnectLoadsTheConnectedFilesDescriptionAndLeavesAnotherPathToOpenAlone)
 {
     const QString file = path(u"сжатая.qvl"_s);
-    createNoteDb(file);
-    store.state().dbPathToOpen = path(u"другая.qvl"_s);
-    store.connectDatabaseAt(file, true);
-    EXPECT_TRUE(store.state().isConnected);
-    EXPECT_EQ(store.state().connectedDbPath, file);
-    EXPECT_EQ(store.state().dbPathToOpen, path(u"другая.qvl"_s));
+    const QString other = path(u"другая.qvl"_s);
+    createNoteDb(file, {{u"Работа"_s, u"План"_s, u"текст"_s}}, NoteDbOptions::withDescription(u"3Ї5Ї7ЇМой архив"_s));
+    createNoteDb(other, {}, NoteDbOptions::withDescription(u"1Ї1Ї1ЇДругая"_s));
+    const struct
+    {
+        const char* what;
+        bool atGivenFile; // connectDatabaseAt(file) with another path to open, else connectDatabase
+        bool noRefresh;
+    } cases[] = {
+        {"the path to open", false, true},
+        {"the path to open, list refilled", false, false},
+        {"a given file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.disconnectDatabase(false);
+        StoreState& s = store.state();
+        s.dbPathToOpen = c.atGivenFile ? other : file;
+        if (c.atGivenFile) {
+            store.connectDatabaseAt(file, c.noRefresh);
+        } else {
+            QString out;
+            store.connectDatabase(out, c.noRefresh);
+            EXPECT_EQ(out, file);
+        }
+        EXPECT_TRUE(host.messages.messages.empty());
+        EXPECT_TRUE(s.isConnected);
+        EXPECT_EQ(s.connectedDbPath, file);
+        EXPECT_EQ(s.dbPathToOpen, c.atGivenFile ? other : file);
+        EXPECT_EQ(s.descriptionParts, (QStringList{u"3"_s, u"5"_s, u"7"_s, u"Мой архив"_s}));
+        EXPECT_EQ(host.window.listItems, c.noRefresh ? QStringList() : QStringList{u"План"_s});
+    }
 }
 
 // ---- disconnect -------------------------------------------------------------------------------

@@ -2,16 +2,15 @@
 // reported done is there, and the next open leaves no journal behind.
 #include "store_fixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
+#include <cstdint>
+#include <iostream>
 #include <random>
 #include <set>
-
-#include <unistd.h>
 
 using namespace qvl::store;
 using namespace qvl::test;
@@ -19,43 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kChildVariable[] = "QVL_CRASH_CHILD_DB";
-
-void report(const QByteArray& line)
+// The seed of the kill moments: QVL_CRASH_SEED replays a run (the writer's own pace still varies).
+std::uint32_t crashSeed()
 {
-    // Straight to the pipe: a line is out as soon as the change it names is done.
-    const QByteArray out = line + '\n';
-    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, out.constData(), size_t(out.size()));
-}
-
-// Run only as the child of the test below: adds and saves notes until it is killed, and reports
-// each change once the store has done it.
-TEST(CrashSafetyChild, WritesUntilKilled)
-{
-    const QString file = qEnvironmentVariable(kChildVariable);
-    if (file.isEmpty())
-        GTEST_SKIP() << "runs as the child of CrashSafety.KilledWriterLosesNothingAcknowledged";
-    const QString round = qEnvironmentVariable("QVL_CRASH_CHILD_ROUND");
-    FakeHost host;
-    NoteStore store{host.messages, host.window, host.popup, host.services, host.account};
-    InitSchemaNames(store.state().schema);
-    store.buildPcUserStamp();
-    store.connectDatabaseAt(file, true);
-    for (int i = 0; i < 1000000; ++i) {
-        const QString title = u"заметка %1-%2"_s.arg(round).arg(i);
-        if (store.addNote(u"Сбой"_s, title, QString(300, u'ж')) == AddResult::Added)
-            report("added " + title.toUtf8());
-        host.window.noteId = u"1"_s;
-        host.window.group = u"Работа"_s;
-        host.window.title = u"Изменяемая"_s;
-        host.window.note = u"версия %1-%2"_s.arg(round).arg(i);
-        if (store.saveCurrentNote())
-            report("saved " + host.window.note.toUtf8());
-        if (!host.messages.messages.empty()) {
-            report("error " + host.messages.messages.front().text.toUtf8());
-            return;
-        }
-    }
+    bool given = false;
+    const std::uint32_t seed = qEnvironmentVariable("QVL_CRASH_SEED").toUInt(&given);
+    return given ? seed : std::random_device{}();
 }
 
 TEST(CrashSafety, KilledWriterLosesNothingAcknowledged)
@@ -65,21 +33,19 @@ TEST(CrashSafety, KilledWriterLosesNothingAcknowledged)
     createNoteDb(file, {{u"Работа"_s, u"Изменяемая"_s, u"версия 0-0"_s, 1}},
                  NoteDbOptions::withDescription(u"0Ї0Ї0ЇСбой"_s));
 
-    std::mt19937 rng(std::random_device{}());
+    const std::uint32_t seed = crashSeed();
+    std::cout << "crash test seed " << seed << " (QVL_CRASH_SEED=" << seed << " replays it)" << std::endl;
+    SCOPED_TRACE(testing::Message() << "QVL_CRASH_SEED=" << seed);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pause(30, 400);
     std::set<QString> acknowledgedTitles;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), file);
-        env.insert(u"QVL_CRASH_CHILD_ROUND"_s, QString::number(round));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=CrashSafetyChild.WritesUntilKilled"_s});
-        ASSERT_TRUE(child.waitForStarted());
-        // Kill it once it has reported its first change, at a random moment after that. Waiting for
-        // any output is not enough: the test runner's own banner comes first, and a slow (sanitised)
-        // child may not have written anything yet.
+        child.start(QString::fromUtf8(QVL_CRASH_WRITER), {file, QString::number(round)});
+        ASSERT_TRUE(child.waitForStarted()) << QVL_CRASH_WRITER;
+        // Kill it once it has reported its first change, at a random moment after that: a slow
+        // (sanitised) writer may not have written anything for a while.
         QByteArray received;
         QElapsedTimer started;
         started.start();

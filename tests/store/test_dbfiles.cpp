@@ -42,8 +42,10 @@ TEST_F(DbFiles, CreatesANoteDatabaseThatReadsBackAsTheProgramWritesIt)
     EXPECT_FALSE(store.state().isConnected); // creating does not connect
 
     // Read on a plain connection, as the sqlite3 tool would: no function or collation needed.
-    EXPECT_EQ(queryColumn(file, u"SELECT name FROM pragma_table_info('Data1') ORDER BY cid"_s),
-              (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
+    EXPECT_EQ(
+        queryColumn(file, u"SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('Data1') ORDER BY cid"_s),
+        (QStringList{u"id INTEGER 1"_s, u"ProgramLanguage TEXT 0"_s, u"TitleFunction TEXT 0"_s,
+                     u"TextFunction TEXT 0"_s}));
     EXPECT_EQ(queryColumn(file, u"SELECT name FROM pragma_index_info('Index1')"_s), QStringList{u"id"_s});
     EXPECT_EQ(queryColumn(file, u"SELECT [unique] FROM pragma_index_list('Data1') WHERE name='Index1'"_s),
               QStringList{u"0"_s});

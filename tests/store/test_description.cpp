@@ -7,17 +7,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString J = u"Ї"_s; // the separator, code 175 of Windows-1251
+// The separator, code 175 of Windows-1251: the split and fit cases below spell it out.
+const QString J = u"Ї"_s;
 
 // An entry of the given length that begins with its count.
 QString entry(const QString& count, int length)
 {
     return (count + u"\t(03.11.2013_14:05:09, pc [h], user [u])"_s).leftJustified(length, u'x', true);
-}
-
-TEST(Description, SeparatorIsCode175OfWindows1251)
-{
-    EXPECT_EQ(descriptionSeparator(), QChar(0x0407));
 }
 
 TEST(Description, LeadingNumberTakesTheCountAndIgnoresTheRest)

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include <functional>
 #include <map>
 
 using namespace qvl::store;
@@ -72,18 +73,36 @@ TEST_F(Groups, RenameMatchesANoteWithoutGroupAsTheEmptyGroup)
     EXPECT_EQ(readNotes(file), notesWithGroups({{6, u"Без группы"_s}}));
 }
 
-TEST_F(Groups, RenameToTheSameNameOrOfAnUnknownGroupChangesNothing)
+TEST_F(Groups, AnUnknownGroupIsNamedAndARenameToTheSameNameIsQuiet)
 {
+    const struct
+    {
+        const char* what;
+        std::function<bool(NoteStore&)> change; // true when the store says it changed something
+        QString title;                          // of the message, "" for none
+    } cases[] = {
+        {"rename to the same name", [](NoteStore& s) { return s.renameGroup(u"Дом"_s, u"Дом"_s) != 0; }, {}},
+        {"rename of an unknown group", [](NoteStore& s) { return s.renameGroup(u"Нет такой"_s, u"Дом"_s) != 0; },
+         u"Error update"_s},
+        {"delete of an unknown group", [](NoteStore& s) { return s.deleteGroup(u"Нет такой"_s); },
+         u"Ошибка удаления"_s},
+    };
     const QByteArray before = fileBytes(file);
-    EXPECT_EQ(store.renameGroup(u"Дом"_s, u"Дом"_s), 0);
-    EXPECT_TRUE(host.messages.messages.empty());
-
-    EXPECT_EQ(store.renameGroup(u"Нет такой"_s, u"Дом"_s), 0);
-    const RecordedMessage& m = onlyMessage();
-    EXPECT_EQ(m.text, u"Указанная группа не обнаружена."_s);
-    EXPECT_EQ(m.title, u"Error update"_s);
-    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
-    EXPECT_EQ(fileBytes(file), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.messages.clear();
+        host.messages.answers = {MsgResult::Yes};
+        EXPECT_FALSE(c.change(store));
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(host.messages.messages.empty());
+        } else {
+            const RecordedMessage& m = onlyMessage();
+            EXPECT_EQ(m.text, u"Указанная группа не обнаружена."_s);
+            EXPECT_EQ(m.title, c.title);
+            EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        }
+        EXPECT_EQ(fileBytes(file), before);
+    }
 }
 
 TEST_F(Groups, DeleteAsksAboutEveryNoteOfTheGroupAndCountsThem)
@@ -133,17 +152,6 @@ TEST_F(Groups, DeleteKeepsANoteMovedToAnotherGroupWhileTheQuestionIsOpen)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().title, u"вторая"_s);
     EXPECT_EQ(readProperty(file, u"Data1"_s, u"Description"_s), u"0Ї0Ї2"_s + kStamp + u"ЇГруппы"_s);
-}
-
-TEST_F(Groups, DeleteOfAnUnknownGroupSaysSo)
-{
-    const QByteArray before = fileBytes(file);
-    EXPECT_FALSE(store.deleteGroup(u"Нет такой"_s));
-    const RecordedMessage& m = onlyMessage();
-    EXPECT_EQ(m.text, u"Указанная группа не обнаружена."_s);
-    EXPECT_EQ(m.title, u"Ошибка удаления"_s);
-    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
-    EXPECT_EQ(fileBytes(file), before);
 }
 
 TEST_F(Groups, ALockedFileShowsTheEngineErrorAndChangesNothing)

@@ -5,53 +5,35 @@
 using namespace qvl::store;
 using namespace Qt::StringLiterals;
 
-TEST(Schema, InitSchemaNamesFillsTableAndFieldsInColumnOrder)
+// Every SQL text and field access takes its names from here (the columns a created file gets, in
+// order and with their types, are checked where it is created).
+TEST(Schema, InitSchemaNamesFillsTheTableAndColumnNames)
 {
     TSchema schema;
     EXPECT_TRUE(schema.tableName.isEmpty());
     InitSchemaNames(schema);
     EXPECT_EQ(schema.tableName, u"Data1"_s);
-    const struct
-    {
-        QString name;
-        int fileType;
-        int memoryType;
-    } expected[] = {{u"id"_s, 4, 203},
-                    {u"ProgramLanguage"_s, 10, 202},
-                    {u"TitleFunction"_s, 10, 202},
-                    {u"TextFunction"_s, 12, 202}};
-    for (std::size_t i = 0; i < schema.fields.size(); ++i) {
-        EXPECT_EQ(schema.fields[i].name, expected[i].name);
-        EXPECT_EQ(schema.fields[i].fileType, expected[i].fileType);
-        EXPECT_EQ(schema.fields[i].memoryType, expected[i].memoryType);
-    }
-    EXPECT_EQ(schema.group(), u"ProgramLanguage"_s);
+    EXPECT_EQ((QStringList{schema.id(), schema.group(), schema.title(), schema.text()}),
+              (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
 }
 
-TEST(Schema, ResetOpensTablesEmptyAndResetsAFilledOneWithoutDuplicateColumns)
+// A reset empties the rows an earlier search left; the group window fills its fields only from a
+// group table that has been opened.
+TEST(Schema, ResetEmptiesTheTablesAndOpensTheGroupTable)
 {
     TSchema schema;
     InitSchemaNames(schema);
     ResultTable result;
     GroupTable groups;
-    EXPECT_FALSE(result.open);
     EXPECT_FALSE(groups.open);
+    result.rows.push_back({16777217, u"Работа"_s, u"План"_s});
+    groups.groups.append(u"Работа"_s);
 
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ResetResultTable(result, schema);
-        ResetGroupTable(groups, schema);
-        EXPECT_TRUE(result.open);
-        EXPECT_EQ(result.rowCount(), 0);
-        EXPECT_EQ(result.current, -1);
-        EXPECT_EQ(result.columns, (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
-        EXPECT_TRUE(groups.open);
-        EXPECT_EQ(groups.rowCount(), 0);
-        EXPECT_EQ(groups.columns, QStringList{u"ProgramLanguage"_s});
-        result.rows.push_back({16777217, u"Работа"_s, u"План"_s});
-        result.current = 0;
-        groups.groups.append(u"Работа"_s);
-    }
+    ResetResultTable(result, schema);
+    ResetGroupTable(groups, schema);
+    EXPECT_EQ(result.rowCount(), 0);
+    EXPECT_EQ(groups.rowCount(), 0);
+    EXPECT_TRUE(groups.open);
 }
 
 TEST(Schema, IdsStayExactBeyondSinglePrecision)

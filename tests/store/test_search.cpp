@@ -84,6 +84,7 @@ TEST_F(Search, ListsTheNotesOfTheFiltersInGroupTitleIdOrder)
         {"no filters", u"", u"", false, kAllNormal, kNormalGroups},
         {"group and mask (Cyrillic case folded)", u"Работа", u"план", false, {2, 1}, kNormalGroups},
         {"negated mask in the bin", u"", u"!план", true, {13, 11}, binGroups},
+        {"group and mask in the bin", u"хобби", u"КОРЗИН", true, {11}, binGroups},
         {"the bin", u"", u"", true, {13, 5, 11}, binGroups},
         {"negated group, any case", u"!Работа", u"", false, {4, 7, 8, 6, 14, 10, 9}, kNormalGroups},
         {"group in other case", u"работа", u"", false, {3, 2, 12, 1}, kNormalGroups},

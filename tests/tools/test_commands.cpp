@@ -109,6 +109,24 @@ TEST(CommandExpansion, TokensAreReplacedAndTheInsertedValueIsScannedAgain)
     EXPECT_LE(grown.text.size(), kMaxExpandedLength);
 }
 
+TEST(CommandExpansion, AHundredVariablesAreReplacedAndTheHundredAndFirstIsRefused)
+{
+    // One replacement takes every token of its name, so the bound counts different names.
+    QProcessEnvironment env;
+    QString command;
+    for (int i = 0; i <= 100; ++i) {
+        env.insert(QStringLiteral("V%1").arg(i), QStringLiteral("1"));
+        command += QStringLiteral("%V%1%").arg(i);
+    }
+    const QString last = QStringLiteral("%V100%");
+    const Expansion hundred = ExpandEnvironmentVariables(command.chopped(last.size()), env);
+    EXPECT_EQ(hundred.status, Expansion::Ok);
+    EXPECT_EQ(hundred.text, QStringLiteral("1").repeated(100));
+    const Expansion more = ExpandEnvironmentVariables(command, env);
+    EXPECT_EQ(more.status, Expansion::TooLong);
+    EXPECT_EQ(more.text, QStringLiteral("1").repeated(100) + last);
+}
+
 TEST(CommandExpansion, VariablesAreFoundIgnoringCaseInSortedOrderAndTempFallsBack)
 {
     QProcessEnvironment env;

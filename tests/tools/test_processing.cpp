@@ -245,6 +245,39 @@ TEST(ProcessingRun, ARunThatWouldPassTheBoundStopsAndLeavesTheTarget)
     }
 }
 
+TEST(ProcessingRun, TheBoundIsAHundredMillionCharactersAndTheMessageNamesIt)
+{
+    // Every "a" becomes 10 000 characters, the "x" stays: 10 000 of them and an "x" give one
+    // character more than the bound.
+    const QString replacement(10'000, u'b');
+    const std::vector<ProcessingItem> list = {
+        {OperationName(TextOperation::KeepOnlyChars) + QStringLiteral(" ([x] заменить [b…])"),
+         true,
+         {QStringLiteral("x"), replacement}}};
+    const struct
+    {
+        QString input;
+        bool refused;
+    } cases[] = {{QString(10'000, u'a'), false}, {QString(10'000, u'a') + u'x', true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.size());
+        FakeMessages messages;
+        FakeHost host;
+        host.list = list;
+        host.input = c.input;
+        RunProcessingList(host, messages);
+        if (c.refused) {
+            EXPECT_TRUE(host.output.isEmpty());
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text,
+                      U("Текст после обработки превысил бы 100 000 000 символов.\r\nКоманда отменена."));
+        } else {
+            EXPECT_EQ(host.output.size(), 100'000'000);
+            EXPECT_TRUE(messages.shown.empty());
+        }
+    }
+}
+
 TEST(ProcessingRun, AStepIsMeasuredBeforeItRuns)
 {
     // 11 characters become 286, 2 574, 66 924, 602 316, 15 660 216, then 140 941 944: the sixth

@@ -205,23 +205,33 @@ QList<QUrl> Files(std::initializer_list<const char*> paths)
     return urls;
 }
 
-TEST(DroppedText, PlainTextEntersWithCrLf)
+TEST(DroppedText, TextEntersWithCrLfAndFilesAsFileLinesRelativeToTheProgramFolder)
 {
-    FakeMessages messages;
-    QMimeData data;
-    data.setText(U("строка\nдве\r\nтри\r"));
-    EXPECT_EQ(Drop(data, messages), U("строка\r\nдве\r\nтри\r\n"));
-    EXPECT_TRUE(messages.shown.empty());
-}
-
-TEST(DroppedText, FilesBecomeFileLinesRelativeToTheProgramFolder)
-{
-    FakeMessages messages;
-    QMimeData data;
-    data.setUrls(Files({"/opt/Квл/docs/a.txt", "/home/u/b c.png", "/opt/Квлp/x", "/OPT/квл/y", "/opt/Квл"}));
-    EXPECT_EQ(Drop(data, messages), U("<file>docs/a.txt</file>\r\n<file>/home/u/b c.png</file>\r\n"
-                                      "<file>/opt/Квлp/x</file>\r\n<file>/OPT/квл/y</file>\r\n<file>/opt/Квл</file>"));
-    EXPECT_TRUE(messages.shown.empty());
+    const struct
+    {
+        const char* what;
+        QString text;
+        QList<QUrl> urls;
+        QString dropped;
+    } cases[] = {
+        {"plain text", U("строка\nдве\r\nтри\r"), {}, U("строка\r\nдве\r\nтри\r\n")},
+        {"files: inside the program folder relative, any other path whole",
+         {},
+         Files({"/opt/Квл/docs/a.txt", "/home/u/b c.png", "/opt/Квлp/x", "/OPT/квл/y", "/opt/Квл"}),
+         U("<file>docs/a.txt</file>\r\n<file>/home/u/b c.png</file>\r\n"
+           "<file>/opt/Квлp/x</file>\r\n<file>/OPT/квл/y</file>\r\n<file>/opt/Квл</file>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMessages messages;
+        QMimeData data;
+        if (!c.text.isEmpty())
+            data.setText(c.text);
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        EXPECT_EQ(Drop(data, messages), c.dropped);
+        EXPECT_TRUE(messages.shown.empty());
+    }
 }
 
 TEST(DroppedText, TextThatIsOnlyTheFilesGivesWayToThem)
