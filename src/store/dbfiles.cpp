@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qvl::store {
@@ -44,23 +45,63 @@ void syncFolder(const QString& path)
     ::close(fd);
 }
 
+// Refuses a file under the partial copy's name that is not this user's own single-linked file:
+// writing into it would change a file elsewhere or someone else's. It is left as it is.
+[[noreturn]] void refuseForeignFile(const QString& path)
+{
+    throw db::StoreError(EEXIST, path + QStringLiteral(": not this user's own plain file, left as it is"));
+}
+
 // The copy being written, under one fixed name beside the database: a run killed halfway leaves
 // this one file, which the next run writes over, never a new one each time. It is locked while
 // written, so that two programs compacting the same file at once never write into one copy.
+// Anyone who can write into the folder can put something under that name, so it is never followed
+// as a link and never written before it is known to be this user's own plain file.
 class PartialCopy
 {
 public:
-    explicit PartialCopy(const QString& path) : m_path(path)
+    PartialCopy(const QString& path, mode_t mode) : m_path(path)
     {
-        m_fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            throw fileError(errno);
+        const QByteArray name = native(path);
+        // Non-blocking, so that a FIFO under the name fails at once instead of waiting for a reader.
+        constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        m_fd = ::open(name.constData(), flags | O_CREAT, 0600);
+        if (m_fd < 0 && errno == ELOOP) {
+            // A link: it goes, and the file is made anew, never opened through whatever replaces it.
+            if (::unlink(name.constData()) != 0 && errno != ENOENT)
+                throw fileError(errno);
+            m_fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
+        }
+        if (m_fd < 0) {
+            const int err = errno;
+            if (err == ENXIO || err == EISDIR)
+                refuseForeignFile(path);
+            throw fileError(err);
+        }
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            ::close(m_fd);
-            m_fd = -1;
+            close();
             if (err == EWOULDBLOCK)
                 throw db::StoreError(db::jet::FileLocked, QStringLiteral("database is locked"));
+            throw fileError(err);
+        }
+        struct stat st = {};
+        if (::fstat(m_fd, &st) != 0) {
+            const int err = errno;
+            close();
+            throw fileError(err);
+        }
+        // A second name would make the copy show through it as well (a planted hard link).
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+            close();
+            refuseForeignFile(path);
+        }
+        m_owned = true;
+        // The database's permissions before its bytes, so the copy is never open to more readers.
+        const int status = ::fcntl(m_fd, F_GETFL);
+        if (::fchmod(m_fd, mode) != 0 || status < 0 || ::fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            const int err = errno;
+            discard();
             throw fileError(err);
         }
         // What a killed run left goes; the lock is on the file, so it is truncated, not replaced.
@@ -81,11 +122,11 @@ public:
     QFileDevice& file() { return m_file; }
 
     // Flushed to the disk and renamed to its final name, so that a rename never publishes an
-    // unwritten file.
-    void publishAs(const QString& target, QFileDevice::Permissions permissions)
+    // unwritten file. The rename replaces whatever stands under that name, a link included,
+    // without writing through it.
+    void publishAs(const QString& target)
     {
         m_file.close();
-        QFile::setPermissions(m_path, permissions);
         if (::fsync(m_fd) != 0)
             throw fileError(errno);
         if (::rename(native(m_path).constData(), native(target).constData()) != 0)
@@ -95,14 +136,20 @@ public:
     }
 
 private:
-    // Removed unless published; held until then, so the name is still this run's file.
+    // Removed unless published or not this run's own; held until then, so the name is still this
+    // run's file.
     void discard() noexcept
     {
         if (m_fd < 0)
             return;
         m_file.close();
-        if (!m_published)
+        if (m_owned && !m_published)
             ::unlink(native(m_path).constData());
+        close();
+    }
+
+    void close() noexcept
+    {
         ::close(m_fd);
         m_fd = -1;
     }
@@ -110,6 +157,7 @@ private:
     QString m_path;
     int m_fd = -1;
     QFile m_file;
+    bool m_owned = false;
     bool m_published = false;
 };
 
@@ -170,13 +218,16 @@ void NoteStore::compactNoteDatabase()
     const db::LongLockWait patient(kCompactionLockWaitMs);
     try {
         const QFileInfo info(path);
+        struct stat database = {};
+        if (::stat(native(path).constData(), &database) != 0)
+            throw fileError(errno);
         disconnectDatabase(true);
 
         // The database is compacted in place under the engine's own locks, never replaced by
         // another file: another program may commit at any moment, and a commit or a journal must
         // always meet the file it belongs to.
         qint64 oldLength = 0;
-        PartialCopy part(compactPartPath(path));
+        PartialCopy part(compactPartPath(path), database.st_mode & 0777);
         {
             // A journal left by a crash belongs to this file: it is dealt with by the open, before
             // anything is copied.
@@ -187,7 +238,7 @@ void NoteStore::compactNoteDatabase()
             oldLength = QFileInfo(path).size();
             source.copyFileTo(part.file());
         }
-        part.publishAs(compactCopyPath(path), info.permissions());
+        part.publishAs(compactCopyPath(path));
         syncFolder(info.absolutePath());
         {
             db::Db target = db::Db::openReadWrite(path);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -125,9 +126,9 @@ class ListRows
 {
 public:
     // Room for at most this many rows (a hint: growing a vector of 100,000 rows copies them).
-    void reserve(qint64 rows)
+    void reserve(std::uint64_t rows)
     {
-        const auto n = std::size_t(std::clamp<qint64>(rows, 0, 2000000));
+        const auto n = std::size_t(std::min<std::uint64_t>(rows, 2000000));
         m_rows.reserve(n);
         m_keys.reserve(n);
     }
@@ -218,13 +219,28 @@ private:
     std::vector<char16_t> m_folded;
 };
 
+// The distance from one id to another, counted in unsigned arithmetic: a foreign file's ids may
+// span the whole 64-bit range, where their difference does not fit a signed number. Zero when
+// the second lies below the first.
+std::uint64_t idDistance(qint64 from, qint64 to)
+{
+    return to < from ? 0 : std::uint64_t(to) - std::uint64_t(from);
+}
+
+// How many ids lie from first to last; the whole range's count saturates instead of wrapping to 0.
+std::uint64_t idCount(qint64 first, qint64 last)
+{
+    const std::uint64_t distance = idDistance(first, last);
+    return distance == std::numeric_limits<std::uint64_t>::max() ? distance : distance + 1;
+}
+
 // The fill's progress while the rows are read: the pop-up from the 500th row on, its caption
 // with the scan's position in the range of ids (the table is read in id order).
 class FillProgress
 {
 public:
     FillProgress(IProgressPopup& popup, const QString& base, qint64 firstId, qint64 lastId)
-        : m_popup(popup), m_base(base), m_first(firstId), m_span(double(lastId - firstId) + 1.0)
+        : m_popup(popup), m_base(base), m_first(firstId), m_span(double(idDistance(firstId, lastId)) + 1.0)
     {
     }
 
@@ -236,7 +252,7 @@ public:
             return;
         }
         // rint: a half goes to the even neighbour, as the percent position was rounded.
-        const double position = std::clamp(double(id - m_first) * 100.0 / m_span, 0.0, 100.0);
+        const double position = std::min(double(idDistance(m_first, id)) * 100.0 / m_span, 100.0);
         const int p = int(std::rint(position));
         if (p > m_lastShown + 3) {
             m_lastShown = p;
@@ -302,7 +318,7 @@ void NoteStore::searchNotes(bool keepEditor)
             if (listable) {
                 // The id range bounds the rows; the memory of rows a filter leaves out is never touched.
                 const auto [first, last] = idRange(file, schema);
-                listed.reserve(last - first + 1);
+                listed.reserve(idCount(first, last));
                 std::optional<FillProgress> progress;
                 if (popupBase)
                     progress.emplace(m_popup, *popupBase, first, last);

@@ -407,6 +407,150 @@ TEST_F(Compaction, APartialCopyBeingWrittenRefusesAndALeftOverOneIsWrittenOver)
     EXPECT_EQ(readNotes(file), kept);
 }
 
+// ---- something planted under the names compaction writes -----------------------------------------
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0; // gone
+    return st;
+}
+
+mode_t permissionsOf(const QString& path)
+{
+    return lstatOf(path).st_mode & 07777;
+}
+
+enum class Planted {
+    SymbolicLink, // to another file of the user's
+    DanglingLink, // to a name where nothing is yet
+    HardLink,     // a second name of another file of the user's
+    Fifo,
+    OtherUsersFile,
+};
+
+struct PlantedCase
+{
+    const char* name;
+    bool asCopy; // planted under the copy's name, else under the partial copy's
+    Planted what;
+    bool refused;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CompactionBesidePlanted : public Compaction, public ::testing::WithParamInterface<PlantedCase>
+{
+};
+
+// Whoever can write into the database's folder may leave a link or a file under these names;
+// compaction never writes into a file elsewhere through it: it succeeds or refuses with a message,
+// and the other file keeps its bytes and its permissions.
+TEST_P(CompactionBesidePlanted, NeverWritesThroughIt)
+{
+    const PlantedCase& c = GetParam();
+    const QString planted = c.asCopy ? compactCopyPath(file) : compactPartPath(file);
+    const QString elsewhere = path(u"чужая папка"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + u"/важный файл"_s;
+    const QByteArray targetBytes("чужие данные, которые не должны измениться");
+    createTextFile(target, targetBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QByteArray p = QFile::encodeName(planted);
+    switch (c.what) {
+    case Planted::SymbolicLink:
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), p.constData()), 0);
+        break;
+    case Planted::DanglingLink:
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), p.constData()), 0);
+        break;
+    case Planted::HardLink:
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), p.constData()), 0);
+        break;
+    case Planted::Fifo:
+        ASSERT_EQ(::mkfifo(p.constData(), 0600), 0);
+        break;
+    case Planted::OtherUsersFile:
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can give a file to another user";
+        createTextFile(planted, targetBytes);
+        ASSERT_EQ(::chown(p.constData(), 65534, 65534), 0);
+        break;
+    }
+    const struct stat plantedBefore = lstatOf(planted);
+    const QByteArray before = fileBytes(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+
+    store.compactNoteDatabase();
+
+    const RecordedMessage& m = onlyMessage();
+    if (c.refused) {
+        EXPECT_EQ(m.text, u"#17: "_s + planted + u": not this user's own plain file, left as it is"_s);
+        EXPECT_EQ(m.title, u"Ошибка при подключении к БД.."_s);
+        EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_FALSE(QFile::exists(compactCopyPath(file)));
+        // Left as it was found.
+        const struct stat plantedAfter = lstatOf(planted);
+        EXPECT_EQ(plantedAfter.st_ino, plantedBefore.st_ino);
+        EXPECT_EQ(plantedAfter.st_mode, plantedBefore.st_mode);
+        EXPECT_EQ(plantedAfter.st_uid, plantedBefore.st_uid);
+        if (c.what == Planted::OtherUsersFile)
+            EXPECT_EQ(fileBytes(planted), targetBytes);
+    } else {
+        EXPECT_EQ(m.title, u"Успешно"_s) << m.text.toStdString();
+        EXPECT_EQ(readNotes(file), kept);
+        // The copy is a file of its own in the link's place.
+        const struct stat copy = lstatOf(compactCopyPath(file));
+        EXPECT_TRUE(S_ISREG(copy.st_mode));
+        EXPECT_EQ(copy.st_nlink, 1u);
+        EXPECT_EQ(fileBytes(compactCopyPath(file)), before);
+        EXPECT_EQ(permissionsOf(compactCopyPath(file)), 0640u);
+        EXPECT_EQ(filesInDir(), (QStringList{u"сжимаемая.qvl"_s, u"сжимаемая.qvl_compact"_s}));
+    }
+    if (c.what == Planted::DanglingLink) {
+        EXPECT_FALSE(QFile::exists(target)); // nothing made where the link pointed
+    } else {
+        EXPECT_EQ(fileBytes(target), targetBytes);
+        EXPECT_EQ(permissionsOf(target), 0640u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, CompactionBesidePlanted,
+    ::testing::Values(PlantedCase{"SymbolicLinkAsPartialCopy", false, Planted::SymbolicLink, false},
+                      PlantedCase{"DanglingLinkAsPartialCopy", false, Planted::DanglingLink, false},
+                      PlantedCase{"HardLinkAsPartialCopy", false, Planted::HardLink, true},
+                      PlantedCase{"FifoAsPartialCopy", false, Planted::Fifo, true},
+                      PlantedCase{"OtherUsersFileAsPartialCopy", false, Planted::OtherUsersFile, true},
+                      PlantedCase{"SymbolicLinkAsCopy", true, Planted::SymbolicLink, false},
+                      PlantedCase{"HardLinkAsCopy", true, Planted::HardLink, false}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+// The copy holds the notes as the database does and is open to the same readers, whatever mode a
+// partial copy left by a killed run had.
+TEST_F(Compaction, TheCopyHasTheDatabasesPermissions)
+{
+    for (const mode_t mode : {0600u, 0640u, 0604u}) {
+        SCOPED_TRACE(mode);
+        createTextFile(compactPartPath(file), "left by a killed run");
+        ASSERT_EQ(::chmod(QFile::encodeName(compactPartPath(file)).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        host.messages.messages.clear();
+
+        store.compactNoteDatabase();
+
+        EXPECT_EQ(onlyMessage().title, u"Успешно"_s) << onlyMessage().text.toStdString();
+        EXPECT_EQ(permissionsOf(compactCopyPath(file)), mode);
+        EXPECT_EQ(permissionsOf(file), mode);
+    }
+}
+
 TEST_F(Compaction, AFileGoneSinceTheConnectIsOnlyReported)
 {
     ASSERT_TRUE(QFile::remove(file));

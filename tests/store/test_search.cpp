@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
+
 using namespace qvl::store;
 using namespace qvl::test;
 using namespace Qt::StringLiterals;
@@ -303,6 +306,36 @@ TEST_F(StoreFixture, PopupIsShownWhileTheRowsAreRead)
     EXPECT_EQ(captionsAtShow, 0);
     EXPECT_EQ(host.popup.captions.front(), u"Подключение [поиск: 017%]"_s);
     EXPECT_EQ(host.window.listItems.size(), 3000);
+}
+
+// A foreign file's ids may lie anywhere in the 64-bit range: with ids at both of its ends the
+// list holds every note and the fill's progress still runs from the lowest id to the highest.
+TEST_F(StoreFixture, IdsAtBothEndsOfTheRangeAreListedAndCounted)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    std::vector<FixtureNote> notes;
+    std::vector<qint64> ids;
+    for (qint64 i = 0; i < 300; ++i) {
+        for (const qint64 id : {lowest + i, highest - i}) {
+            notes.emplace_back(u"Группа"_s, u"Заметка"_s, u"текст"_s, id);
+            ids.push_back(id);
+        }
+    }
+    connect(path(u"чужая.qvl"_s), notes);
+    host.popup.tag = u"Подключение"_s;
+
+    store.searchNotes(false);
+
+    EXPECT_TRUE(host.messages.messages.empty());
+    std::vector<qint64> listed;
+    for (const NoteRow& row : store.state().resultTable.rows)
+        listed.push_back(row.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(listed, ids); // equal titles keep their id order
+    // The 500th row is among the highest ids: the scan is then at the end of the range.
+    EXPECT_EQ(host.popup.shows, 1);
+    EXPECT_EQ(host.popup.captions, QStringList{u"Подключение [поиск: 100%]"_s});
 }
 
 TEST_F(StoreFixture, FindListRowByIdBeforeAnySearchGivesMinusOne)
