@@ -13,6 +13,10 @@ namespace qvl::store {
 // user has been shown. On Failed the caller keeps what was typed.
 enum class AddResult { NothingToAdd, Added, Failed };
 
+// A note id written as text (the loaded note's id, its list row): the whole number it holds, or
+// nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
+std::optional<qint64> ParseNoteId(const QString& text);
+
 // The note store: owns the store state and every access to the database file. It reaches the
 // windows and the shell only through the host ports. No file is held open between calls.
 class NoteStore
@@ -57,7 +61,7 @@ public:
     // note was written.
     bool saveCurrentNote();
     AddResult addNote(const QString& group, const QString& title, const QString& text);
-    // Deletes the note at the list's selected row for good. True when it was deleted.
+    // Deletes the note at the list's selected row for good, whatever its id. True when it was deleted.
     bool deleteNotePermanently();
 
     // Reads ("Get") or writes ("Set", letter case ignored) the Description property of the table in

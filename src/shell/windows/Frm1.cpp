@@ -57,18 +57,18 @@ const QString kSaveQuestionAgain = QStringLiteral("К сожалению, мне
                                                   "Данные были изменены.\r\n"
                                                   "Сохраняемся?");
 
-// The numeric value of sCurrentNote(0) as the change handlers read it: "" and text count 0.
-qint64 idValue(const QString& id)
+// The numeric value of an element of sCurrentNote as the change handlers and the row lookups read
+// it: "" and text count 0.
+qint64 idValue(const QString& text)
 {
-    bool ok = false;
-    const qint64 v = id.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
+    return store::ParseNoteId(text).value_or(0);
 }
 
 // A note is loaded when its id is neither "" nor negative.
 bool isLoadedId(const QString& id)
 {
-    return !id.isEmpty() && idValue(id) >= 0;
+    const std::optional<qint64> value = store::ParseNoteId(id);
+    return value && *value >= 0;
 }
 
 bool isReturnKey(const QKeyEvent* e)
