@@ -13,6 +13,14 @@ namespace qvl::store {
 // user has been shown. On Failed the caller keeps what was typed.
 enum class AddResult { NothingToAdd, Added, Failed };
 
+// What the note loader's read came to: the note, or nothing when it is gone from the file or the
+// read failed. On a failure the store has shown why.
+struct NoteRead
+{
+    std::optional<StoredNote> note;
+    bool failed = false;
+};
+
 // A note id written as text (the loaded note's id, its list row): the whole number it holds, or
 // nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
 std::optional<qint64> ParseNoteId(const QString& text);
@@ -56,6 +64,9 @@ public:
     // The note loader's read: group, title and text of the note with this id as the connected file
     // holds them now, in one statement; nothing when the note is gone or the file cannot be read.
     std::optional<StoredNote> readNote(qint64 id);
+    // The same for the note loader, telling a note that is gone (nothing shown) from a read that
+    // failed (the engine's failure shown as the list query shows it, under "Ошибка поиска..").
+    NoteRead loadNote(qint64 id);
 
     // Writes the window's group, title and text into the loaded note (currentNoteId). True when the
     // note was written.
