@@ -26,6 +26,15 @@ QString trimBlanks(const QString& text)
 
 } // namespace
 
+std::optional<qint64> ParseNoteId(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
 NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& popup, IShellServices& services,
                      IAccount& account)
     : m_messages(messages), m_window(window), m_popup(popup), m_services(services), m_account(account)
@@ -113,6 +122,29 @@ void NoteStore::disconnectDatabase(bool keepWindow)
         m_window.setGroupText(QString());
         m_window.setTitleText(QString());
         m_window.setNoteText(QString());
+    }
+}
+
+NoteRead NoteStore::loadNote(qint64 id)
+{
+    if (!m_state.isConnected)
+        return {};
+    const TSchema& schema = m_state.schema;
+    try {
+        db::Db file = detail::openForReading(m_state.connectedDbPath);
+        // The first row with the id, as saving and deleting address it; NULL reads as "".
+        db::Stmt read(file, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
+                                           "WHERE [%5]=?1 LIMIT 1")
+                                .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
+        read.bind(1, id);
+        if (!read.step())
+            return {};
+        return {StoredNote{read.columnText(0), read.columnText(1), read.columnText(2)}};
+    } catch (const db::StoreError& e) {
+        m_messages.message(e.text(), QStringLiteral("Ошибка поиска.."), MsgIcon::Exclamation);
+        NoteRead failed;
+        failed.failed = true;
+        return failed;
     }
 }
 

@@ -13,6 +13,18 @@ namespace qvl::store {
 // user has been shown. On Failed the caller keeps what was typed.
 enum class AddResult { NothingToAdd, Added, Failed };
 
+// What the note loader's read came to: the note, or nothing when it is gone from the file or the
+// read failed. On a failure the store has shown why.
+struct NoteRead
+{
+    std::optional<StoredNote> note;
+    bool failed = false;
+};
+
+// A note id written as text (the loaded note's id, its list row): the whole number it holds, or
+// nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
+std::optional<qint64> ParseNoteId(const QString& text);
+
 // The note store: owns the store state and every access to the database file. It reaches the
 // windows and the shell only through the host ports. No file is held open between calls.
 class NoteStore
@@ -49,15 +61,18 @@ public:
     void searchNotes(bool keepEditor);
     // The list row of the first listed note with this id, or -1.
     int findListRowById(qint64 id) const;
-    // The note loader's read: group, title and text of the note with this id as the connected file
-    // holds them now, in one statement; nothing when the note is gone or the file cannot be read.
+    // Group, title and text of the note with this id as the connected file holds them now, in one
+    // statement; nothing when the note is gone or the file cannot be read.
     std::optional<StoredNote> readNote(qint64 id);
+    // The note loader's read: the same, telling a note that is gone (nothing shown) from a read that
+    // failed (the engine's failure shown as the list query shows it, under "Ошибка поиска..").
+    NoteRead loadNote(qint64 id);
 
     // Writes the window's group, title and text into the loaded note (currentNoteId). True when the
     // note was written.
     bool saveCurrentNote();
     AddResult addNote(const QString& group, const QString& title, const QString& text);
-    // Deletes the note at the list's selected row for good. True when it was deleted.
+    // Deletes the note at the list's selected row for good, whatever its id. True when it was deleted.
     bool deleteNotePermanently();
 
     // Reads ("Get") or writes ("Set", letter case ignored) the Description property of the table in

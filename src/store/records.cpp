@@ -12,14 +12,6 @@ const QString kSaveFailedTitle = QStringLiteral("Сохранение остан
 const QString kAddFailedTitle = QStringLiteral("Добавление остановлено по ошибке:");
 const QString kDeleteFailedTitle = QStringLiteral("Удаление остановлено по ошибке:");
 
-// "-1", "" and anything that is no number mean that no note is loaded.
-qint64 idValue(const QString& text)
-{
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    return ok ? id : -1;
-}
-
 // Exactly the first row with this id, as the original's recordset found it.
 QString rowOfId(const TSchema& schema)
 {
@@ -30,8 +22,9 @@ QString rowOfId(const TSchema& schema)
 
 bool NoteStore::saveCurrentNote()
 {
-    const qint64 id = idValue(m_window.currentNoteId());
-    if (id < 0) {
+    // "", "-1" and any other negative id mean that no note is loaded.
+    const std::optional<qint64> id = ParseNoteId(m_window.currentNoteId());
+    if (!id || *id < 0) {
         m_messages.message(QStringLiteral("Не выбрана запись,\r\nсохранение отменено."), kNotSelectedTitle,
                            MsgIcon::Information);
         return false;
@@ -40,18 +33,16 @@ bool NoteStore::saveCurrentNote()
     bool written = false;
     try {
         db::Db file = db::Db::openReadWrite(m_state.connectedDbPath);
-        if (id >= 1) {
-            db::Transaction transaction(file);
-            db::Stmt update(file, QStringLiteral("UPDATE [%1] SET [%2]=?2,[%3]=?3,[%4]=?4 WHERE ")
-                                          .arg(schema.tableName, schema.group(), schema.title(), schema.text()) +
-                                      rowOfId(schema));
-            update.bind(1, id).bind(2, m_window.groupText()).bind(3, m_window.titleText()).bind(4, m_window.noteText());
-            update.step();
-            update.finalize();
-            written = file.changes() > 0;
-            if (written)
-                transaction.commit();
-        }
+        db::Transaction transaction(file);
+        db::Stmt update(file, QStringLiteral("UPDATE [%1] SET [%2]=?2,[%3]=?3,[%4]=?4 WHERE ")
+                                      .arg(schema.tableName, schema.group(), schema.title(), schema.text()) +
+                                  rowOfId(schema));
+        update.bind(1, *id).bind(2, m_window.groupText()).bind(3, m_window.titleText()).bind(4, m_window.noteText());
+        update.step();
+        update.finalize();
+        written = file.changes() > 0;
+        if (written)
+            transaction.commit();
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), kSaveFailedTitle);
         return false;
@@ -96,10 +87,9 @@ bool NoteStore::deleteNotePermanently()
         db::Db file = db::Db::openReadWrite(m_state.connectedDbPath);
         // A list left from a failed query may show rows the result table no longer has.
         ResultTable& table = m_state.resultTable;
-        const qint64 id = row < table.rowCount() ? table.rows[std::size_t(row)].id : 0;
-        if (row < table.rowCount())
+        if (row < table.rowCount()) {
             table.current = row;
-        if (id >= 1) {
+            const qint64 id = table.rows[std::size_t(row)].id;
             db::Transaction transaction(file);
             db::Stmt remove(file, QStringLiteral("DELETE FROM [%1] WHERE ").arg(schema.tableName) + rowOfId(schema));
             remove.bind(1, id);

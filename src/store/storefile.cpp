@@ -1,28 +1,43 @@
 #include "store/storefile.h"
 
-#include <QFile>
+#include <sqlite3.h>
 
 namespace qvl::store::detail {
 
+namespace {
+
+// The engine refuses to read past a journal that a writer left behind when it died: only a
+// connection that may write can roll it back. A journal of a writer that is still at work is no
+// such journal; reading beside it needs no write lock and waits for nobody.
+bool needsRollback(const db::StoreError& e)
+{
+    return e.number == SQLITE_READONLY_ROLLBACK;
+}
+
+} // namespace
+
 void restoreAfterCrash(const QString& path)
 {
-    const QString journal = path + QStringLiteral("-journal");
-    if (path.isEmpty() || !QFile::exists(journal))
-        return;
     try {
-        db::Db restore = db::Db::openReadWrite(path);
-        if (QFile::exists(journal)) {
-            // Holding the write lock, nobody else can be writing: the journal is no one's.
-            db::Transaction hold(restore);
-            QFile::remove(journal);
-        }
+        openForReading(path);
     } catch (const db::StoreError&) {
     }
 }
 
 db::Db openForReading(const QString& path)
 {
-    restoreAfterCrash(path);
+    try {
+        return db::Db::openReadOnly(path);
+    } catch (const db::StoreError& e) {
+        if (!needsRollback(e))
+            throw;
+    }
+    // The read that opening makes rolls the journal back, under the engine's exclusive lock.
+    try {
+        db::Db::openReadWrite(path);
+    } catch (const db::StoreError&) {
+        // A file or folder we may not write: the read-only open below reports it.
+    }
     return db::Db::openReadOnly(path);
 }
 

@@ -10,15 +10,15 @@
 // Opening the note file for the store's operations, and the writes several of them share.
 namespace qvl::store::detail {
 
-// A write interrupted by a crash leaves a journal beside the file: a hot one, which a read-only
-// connection can neither roll back nor read past, or one that was never synced and is only in
-// the way. When there is one, the file is opened read-write once: the first read rolls a hot
-// journal back, and a remaining one is removed while no other program can be writing. Failures
-// are left for the caller's own open to report.
-void restoreAfterCrash(const QString& path);
-
-// A read-only connection, after restoreAfterCrash.
+// A read-only connection. A writer that died in the middle of a write leaves a hot journal, which
+// the engine will not roll back on a read-only connection: only then is the file opened read-write
+// once, so that the engine rolls the journal back, before it is opened for reading. The journal of
+// a writer still at work is left alone and costs the reader no wait.
 db::Db openForReading(const QString& path);
+
+// The same rollback for an operation that reads the file through another connection; failures are
+// left for that connection to report.
+void restoreAfterCrash(const QString& path);
 
 // Deletes the notes with these ids in one transaction, all or none; returns how many went.
 // Another program may have changed a note since its id was collected: with stillMeets (an SQL

@@ -248,6 +248,36 @@ TEST_F(Records, EngineFailuresAreReportedUnderTheOperationAndChangeNothing)
     EXPECT_TRUE(host.window.editorsChanged);
 }
 
+// A foreign file may use 0 and -1 as ids like any other: such a note is saved and deleted for good
+// as any other, and never another note in its place.
+TEST_F(Records, NotesWithTheIdsZeroAndMinusOneAreSavedAndDeletedLikeAnyOther)
+{
+    const std::vector<FixtureNote> foreign = {
+        {u"Дом"_s, u"Нулевая"_s, u"ноль"_s, 0},
+        {u"Дом"_s, u"Отрицательная"_s, u"минус один"_s, -1},
+        {u"Дом"_s, u"Первая"_s, u"один"_s, 1},
+    };
+    connect(file, foreign);
+    store.state().isConnected = true;
+
+    loadInEditors(u"0"_s, u"Дом"_s, u"Нулевая"_s, u"ноль и ещё"_s);
+    EXPECT_TRUE(store.saveCurrentNote());
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_EQ(readNotes(file)[1].text, u"ноль и ещё"_s); // in id order: -1, 0, 1
+
+    for (const qint64 id : {qint64(0), qint64(-1)}) {
+        SCOPED_TRACE(id);
+        store.searchNotes(false);
+        host.window.selectedRow = store.findListRowById(id);
+        ASSERT_GE(host.window.selectedRow, 0);
+        EXPECT_TRUE(store.deleteNotePermanently());
+        EXPECT_TRUE(host.messages.messages.empty());
+        for (const FixtureNote& note : readNotes(file))
+            EXPECT_NE(note.id, id);
+    }
+    EXPECT_EQ(readNotes(file), (std::vector<FixtureNote>{foreign[2]}));
+}
+
 TEST_F(Records, AddToAWriteProtectedFileFails)
 {
     if (::geteuid() == 0)

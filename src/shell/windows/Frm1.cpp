@@ -57,18 +57,18 @@ const QString kSaveQuestionAgain = QStringLiteral("К сожалению, мне
                                                   "Данные были изменены.\r\n"
                                                   "Сохраняемся?");
 
-// The numeric value of sCurrentNote(0) as the change handlers read it: "" and text count 0.
-qint64 idValue(const QString& id)
+// The numeric value of an element of sCurrentNote as the change handlers and the row lookups read
+// it: "" and text count 0.
+qint64 idValue(const QString& text)
 {
-    bool ok = false;
-    const qint64 v = id.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
+    return store::ParseNoteId(text).value_or(0);
 }
 
 // A note is loaded when its id is neither "" nor negative.
 bool isLoadedId(const QString& id)
 {
-    return !id.isEmpty() && idValue(id) >= 0;
+    const std::optional<qint64> value = store::ParseNoteId(id);
+    return value && *value >= 0;
 }
 
 bool isReturnKey(const QKeyEvent* e)
@@ -479,18 +479,30 @@ void Frm1::L1_Click()
     const qint64 id = table.rows[std::size_t(i)].id;
     // Group, title and text as the file holds them now, in one read. A note gone from the file
     // since the list was filled counts as a row the table lacks.
-    const std::optional<store::StoredNote> stored = m_app.store().readNote(id);
-    if (!stored)
+    const store::NoteRead read = m_app.store().loadNote(id);
+    if (read.failed) {
+        // The editors keep the note they show, and the list shows its row again: the commands on
+        // the selected row must not act on a note that is not on screen.
+        if (isLoadedId(note[0])) {
+            ui::GetOrSetListIndex(L1, idValue(note[1]));
+        } else {
+            const QSignalBlocker block(L1);
+            L1->clearSelection();
+        }
         return;
+    }
+    if (!read.note)
+        return;
+    const store::StoredNote& stored = *read.note;
     table.current = i;
-    setGroupTextByCode(stored->group);
-    P3->setText(stored->title);
+    setGroupTextByCode(stored.group);
+    P3->setText(stored.title);
     m_noteShownAltered = false;
-    ui::SetLargeText(P4, stored->text);
+    ui::SetLargeText(P4, stored.text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
-    note = {QString::number(id), QString::number(i), stored->group, P3->text(), noteText()};
+    note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
     UpdateStatusLine();
 }
 
