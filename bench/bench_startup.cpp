@@ -1,35 +1,50 @@
-// The program's start-up on 100,000 notes, from the start-up sequence to the filled and painted list
-// (offscreen), and its refills with a mask, a group and nothing, each beside the floor of the same
-// run: SQLite reading the listed columns (id, group, title) in list order, plus a model reset of
-// the same rows in a bare list view. Start-up's floor is two such reads (start-up fills the list
-// twice) plus the program's own start-up on an empty database.
+// The program's start-up on 100,000 notes (and with --million on 1,000,000), from the start-up
+// sequence to the filled and painted list, and its refills with nothing, a group and a mask, each
+// beside a floor timed in turns with it in the same run: a plain fill that shows the same list once.
 //
-// Peak memory and a truly cold start are measured in a fresh process of this program each
-// ("--child=..."), beside fresh processes running the same floor, so that both pay Qt's one-time
-// set-up. "--million" adds one such start-up and floor on 1,000,000 notes, so that growth shows.
+// The floor's fill: one scan of the notes in view with the program's Like (jet_like), the rows that
+// pass the filter kept as read, sorted by group, title and id with the program's collation (the
+// compare function registered as JETSORT), the groups of the notes in view sorted the same way, and
+// both shown once: the titles in a bare list view, the groups in a bare combo box. Start-up's floor
+// is the program's own start-up on an empty database (its window, its settings) plus one such fill.
+//
+// The cold start and the peak memory are measured in fresh processes of this program
+// ("--child=..."), the start-up and its floor in turns, so that both pay Qt's one-time set-up.
+// "--data-dir=DIR" keeps the note files in DIR and uses them again in the next run (building the
+// million-note file takes minutes); without it they are built in a temporary folder.
+//
+// Every line says: figure, floor, ratio. A figure that lists other rows than its floor, or the
+// same rows in another order, makes the program end with 1.
 
 #include "benchsupport.h"
+#include "platform/db/jetlike.h"
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
 #include "ui/listbox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
 #include <QStringListModel>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 using namespace qvl;
 
@@ -40,13 +55,7 @@ const QString kVersion = QStringLiteral("ver.1.0.0");
 const QString kRareWord = QStringLiteral("квазар");
 const int kGroupPicked = 17;
 
-// ---- the data, built once outside every timed loop -------------------------------------------------
-
-struct Folder
-{
-    QTemporaryDir dir;
-    QString path() const { return dir.path() + QStringLiteral("/quorvel.qvl"); }
-};
+// ---- the data, built once outside every timed run ------------------------------------------------
 
 void fill(const QString& path, int notes)
 {
@@ -72,25 +81,34 @@ void fill(const QString& path, int notes)
     }
 }
 
-void build(Folder& f)
+// The folders the program starts in: each holds its database as quorvel.qvl.
+struct DataFolders
 {
-    fill(f.path(), bench::kNotes);
-}
+    QString root;
+    std::unique_ptr<QTemporaryDir> temporary;
 
-void buildEmpty(Folder& f)
-{
-    bench::createNoteFile(f.path(), QStringLiteral("Пустая"));
-}
+    QString folder(const char* name) const { return root + QLatin1Char('/') + QLatin1String(name); }
+    static QString file(const QString& folder) { return folder + QStringLiteral("/quorvel.qvl"); }
 
-Folder& data()
-{
-    return bench::builtOnce<Folder, build>();
-}
-
-Folder& empty()
-{
-    return bench::builtOnce<Folder, buildEmpty>();
-}
+    // The folder with a database of notes notes (0: an empty one); built when it is not there.
+    QString ensure(const char* name, int notes) const
+    {
+        const QString dir = folder(name);
+        if (QFile::exists(file(dir)))
+            return dir;
+        QDir().mkpath(dir);
+        const auto start = std::chrono::steady_clock::now();
+        if (notes == 0)
+            bench::createNoteFile(file(dir), QStringLiteral("Пустая"));
+        else
+            fill(file(dir) + QStringLiteral(".part"), notes);
+        if (notes > 0 && !QFile::rename(file(dir) + QStringLiteral(".part"), file(dir)))
+            std::abort();
+        std::fprintf(stderr, "built %s (%d notes) in %.0f s\n", qPrintable(file(dir)), notes,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return dir;
+    }
+};
 
 // ---- the program -----------------------------------------------------------------------------------
 
@@ -120,6 +138,15 @@ qint64 paintedList(shell::AppContext& app)
     return ui::GetListCount(list);
 }
 
+QStringList listedTitles(shell::AppContext& app)
+{
+    QAbstractItemView* list = listOf(app);
+    QStringList titles;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        titles.append(list->model()->index(row, 0).data().toString());
+    return titles;
+}
+
 void stopApp(std::unique_ptr<shell::AppContext>& app)
 {
     if (!app)
@@ -131,160 +158,290 @@ void stopApp(std::unique_ptr<shell::AppContext>& app)
 
 // ---- the floor -------------------------------------------------------------------------------------
 
-// The list's condition in SQLite's own terms, with its built-in LIKE.
 enum class Filter { None, Group, Mask };
 
-QString floorSql(Filter filter)
-{
-    QString where = QStringLiteral("[TitleFunction] NOT LIKE '(RECYCLER)%'");
-    if (filter == Filter::Group)
-        where += QStringLiteral(" AND [ProgramLanguage] LIKE '%1'").arg(bench::groupName(kGroupPicked));
-    else if (filter == Filter::Mask)
-        where += QStringLiteral(" AND ([TitleFunction] LIKE '%%1%' OR [TextFunction] LIKE '%%1%')").arg(kRareWord);
-    return QStringLiteral("SELECT [id], COALESCE([ProgramLanguage],''), COALESCE([TitleFunction],'') FROM [Data1] "
-                          "WHERE ") +
-           where +
-           QStringLiteral(" ORDER BY [ProgramLanguage] COLLATE NOCASE, [TitleFunction] COLLATE NOCASE, [id]");
-}
-
-struct FloorRow
+struct PlainRow
 {
     qint64 id;
-    QString group;
-    QString title;
+    std::string group;
+    std::string title;
 };
 
-// Reads the listed columns in list order into what a list needs: the titles as text.
-QStringList orderedRead(const QString& path, Filter filter)
+int collate(const std::string& a, const std::string& b)
 {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        std::abort();
+    return db::jetSortCompareUtf8(a.data(), int(a.size()), b.data(), int(b.size()));
+}
+
+struct PlainList
+{
+    QStringList titles;
+    QStringList groups;
+};
+
+// One scan of the notes in view; the rows the filter passes, and every group in view.
+PlainList plainRead(const QString& path, Filter filter)
+{
+    // The program's connection: its Like and its collations registered, nothing else done.
+    db::Db file = db::Db::openReadOnly(path);
+    sqlite3* h = file.handle();
+    QString flag = QStringLiteral("1");
+    QString pattern;
+    if (filter == Filter::Group) {
+        flag = QStringLiteral("jet_like(?2,[ProgramLanguage])");
+        pattern = bench::groupName(kGroupPicked);
+    } else if (filter == Filter::Mask) {
+        flag = QStringLiteral("(jet_like(?2,[TitleFunction]) OR jet_like(?2,[TextFunction]))");
+        pattern = QLatin1Char('*') + kRareWord + QLatin1Char('*');
+    }
+    const QByteArray sql =
+        (QStringLiteral("SELECT [id], COALESCE([ProgramLanguage],''), COALESCE([TitleFunction],''), ") + flag +
+         QStringLiteral(" FROM [Data1] WHERE NOT jet_like(?1,[TitleFunction])"))
+            .toUtf8();
     sqlite3_stmt* s = nullptr;
-    const QByteArray sql = floorSql(filter).toUtf8();
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
         std::abort();
-    std::vector<FloorRow> rows;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const auto* g = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        const int gn = sqlite3_column_bytes(s, 1);
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-        const int tn = sqlite3_column_bytes(s, 2);
-        rows.push_back({sqlite3_column_int64(s, 0), QString::fromUtf8(g, gn), QString::fromUtf8(t, tn)});
+    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)*");
+    const QByteArray p = pattern.toUtf8();
+    sqlite3_bind_text(s, 1, recycler.constData(), int(recycler.size()), SQLITE_STATIC);
+    if (!pattern.isEmpty())
+        sqlite3_bind_text(s, 2, p.constData(), int(p.size()), SQLITE_STATIC);
+
+    std::vector<PlainRow> rows;
+    std::unordered_set<std::string> groupSet;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::string group(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                          std::size_t(sqlite3_column_bytes(s, 1)));
+        if (sqlite3_column_int(s, 3))
+            rows.push_back({sqlite3_column_int64(s, 0), group,
+                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                                        std::size_t(sqlite3_column_bytes(s, 2)))});
+        groupSet.insert(std::move(group));
     }
+    if (rc != SQLITE_DONE)
+        std::abort();
     sqlite3_finalize(s);
-    sqlite3_close(h);
-    QStringList titles;
-    titles.reserve(qsizetype(rows.size()));
-    for (const FloorRow& r : rows)
-        titles.append(r.title);
-    return titles;
+    file.close();
+
+    std::sort(rows.begin(), rows.end(), [](const PlainRow& a, const PlainRow& b) {
+        if (const int c = collate(a.group, b.group))
+            return c < 0;
+        if (const int c = collate(a.title, b.title))
+            return c < 0;
+        return a.id < b.id;
+    });
+    std::vector<std::string> groups(groupSet.begin(), groupSet.end());
+    std::sort(groups.begin(), groups.end(),
+              [](const std::string& a, const std::string& b) { return collate(a, b) < 0; });
+
+    PlainList list;
+    list.titles.reserve(qsizetype(rows.size()));
+    for (const PlainRow& r : rows)
+        list.titles.append(QString::fromUtf8(r.title.data(), qsizetype(r.title.size())));
+    for (const std::string& g : groups)
+        list.groups.append(QString::fromUtf8(g.data(), qsizetype(g.size())));
+    return list;
 }
 
-// A bare list view over a string model, the size of the main window's list.
-struct BareList
+// A bare list view and combo box, the list the size of the main window's list.
+struct BareView
 {
-    BareList()
+    BareView()
     {
-        view.setUniformItemSizes(true);
-        view.setModel(&model);
-        view.resize(370, 111);
-        view.show();
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&groups);
+        layout->addWidget(&list);
+        list.setUniformItemSizes(true);
+        list.setModel(&model);
+        window.resize(370, 150);
+        window.show();
         QCoreApplication::processEvents();
     }
-    qint64 reset(const QStringList& titles)
+    qint64 show(const PlainList& l)
     {
-        model.setStringList(titles);
+        groups.clear();
+        groups.addItems(l.groups);
+        model.setStringList(l.titles);
         QCoreApplication::processEvents();
-        view.viewport()->repaint();
-        return titles.size();
+        list.viewport()->repaint();
+        return l.titles.size();
     }
+    void clear()
+    {
+        groups.clear();
+        model.setStringList({});
+    }
+    // The window first: its children are gone before it is.
+    QWidget window;
     QStringListModel model;
-    QListView view;
+    QComboBox groups;
+    QListView list;
 };
 
-// ---- the figures -----------------------------------------------------------------------------------
+// ---- timing in turns ---------------------------------------------------------------------------------
 
-void Startup(benchmark::State& state)
+// One side of a pair: what it does before the clock and the run timed, which gives its rows.
+struct Side
 {
-    const QString folder = data().dir.path();
+    std::function<void()> prepare;
+    std::function<qint64()> run;
+};
+
+struct Timed
+{
+    double ms = 0; // median
+    qint64 rows = -1;
+};
+
+template <typename T> T median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The figure and its floor, one run of each per round, the figure first in the first round and the
+// order swapped every round: a disk or a processor that other work keeps busy then weighs on both
+// alike. One untimed run of each first, so that neither pays for a cold cache the other does not.
+std::pair<Timed, Timed> inTurns(const Side& figure, const Side& floor, int rounds)
+{
+    auto once = [](const Side& side, qint64& rows) {
+        side.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        rows = side.run();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> a, b;
+    qint64 rowsA = -1, rowsB = -1;
+    once(figure, rowsA);
+    once(floor, rowsB);
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            a.push_back(once(figure, rowsA));
+            b.push_back(once(floor, rowsB));
+        } else {
+            b.push_back(once(floor, rowsB));
+            a.push_back(once(figure, rowsA));
+        }
+    }
+    return {{median(a), rowsA}, {median(b), rowsB}};
+}
+
+int g_status = 0;
+
+void printPair(const std::string& figure, double figureMs, const std::string& floor, double floorMs)
+{
+    std::printf("%s: %.1f ms, floor %s: %.1f ms, ratio %.2f\n", figure.c_str(), figureMs, floor.c_str(), floorMs,
+                figureMs / floorMs);
+    std::fflush(stdout);
+}
+
+void checkSame(const char* what, qint64 rows, qint64 floorRows, quint64 order = 0, quint64 floorOrder = 0)
+{
+    if (rows != floorRows) {
+        std::printf("  %s: row counts differ: %lld against %lld\n", what, static_cast<long long>(rows),
+                    static_cast<long long>(floorRows));
+        g_status = 1;
+    } else if (order != floorOrder) {
+        std::printf("  %s: the same rows in another order\n", what);
+        g_status = 1;
+    }
+}
+
+// FNV-1a over the titles in their order.
+quint64 orderHash(const QStringList& titles)
+{
+    quint64 h = 1469598103934665603ull;
+    for (const QString& t : titles) {
+        for (const QChar c : t) {
+            h = (h ^ c.unicode()) * 1099511628211ull;
+        }
+        h = (h ^ 0xFFFF) * 1099511628211ull;
+    }
+    return h;
+}
+
+// ---- in this process: warm start-ups and refills ---------------------------------------------------
+
+const char* filterName(Filter f)
+{
+    return f == Filter::None ? "nothing" : f == Filter::Group ? "a group" : "a mask";
+}
+
+void warmStartup(const QString& folder, const QString& emptyFolder)
+{
     std::unique_ptr<shell::AppContext> app;
-    bench::timed(
-        state, "Startup", [&] { stopApp(app); },
-        [&] {
-            app = startApp(folder);
-            return paintedList(*app);
-        });
+    std::unique_ptr<shell::AppContext> emptyApp;
+    BareView view;
+    const QString file = DataFolders::file(folder);
+
+    // Once before timing: the floor lists what the program lists, in its order.
+    app = startApp(folder);
+    const QStringList programTitles = listedTitles(*app);
     stopApp(app);
-}
+    const QStringList floorTitles = plainRead(file, Filter::None).titles;
+    checkSame("start-up", programTitles.size(), floorTitles.size(), orderHash(programTitles), orderHash(floorTitles));
 
-void StartupEmpty(benchmark::State& state)
-{
-    const QString folder = empty().dir.path();
-    data(); // built before, so that no figure waits for it
-    std::unique_ptr<shell::AppContext> app;
-    bench::timed(
-        state, "StartupEmpty", [&] { stopApp(app); },
-        [&] {
-            app = startApp(folder);
-            return paintedList(*app);
-        });
+    // One application at a time: each side first ends whichever ran last.
+    auto stopBoth = [&] {
+        stopApp(app);
+        stopApp(emptyApp);
+        view.clear();
+        QCoreApplication::processEvents();
+    };
+    const auto [program, floor] = inTurns({stopBoth,
+                                           [&] {
+                                               app = startApp(folder);
+                                               return paintedList(*app);
+                                           }},
+                                          {stopBoth,
+                                           [&] {
+                                               emptyApp = startApp(emptyFolder);
+                                               paintedList(*emptyApp);
+                                               return view.show(plainRead(file, Filter::None));
+                                           }},
+                                          7);
     stopApp(app);
+    stopApp(emptyApp);
+    printPair("Start-up in this process, 100,000 notes", program.ms, "start-up on an empty database + plain fill",
+              floor.ms);
+    checkSame("start-up", program.rows, floor.rows);
 }
 
-void OrderedRead(benchmark::State& state)
+void warmRefill(const QString& folder, Filter filter)
 {
-    const QString path = data().path();
-    bench::timed(state, "OrderedRead", [&] { return qint64(orderedRead(path, Filter::None).size()); });
-}
-
-void ModelReset(benchmark::State& state)
-{
-    const QStringList titles = orderedRead(data().path(), Filter::None);
-    BareList list;
-    bench::timed(
-        state, "ModelReset", [&] { list.model.setStringList({}); }, [&] { return list.reset(titles); });
-}
-
-const char* refillName(Filter f)
-{
-    return f == Filter::None ? "RefillNone" : f == Filter::Group ? "RefillGroup" : "RefillMask";
-}
-
-const char* floorName(Filter f)
-{
-    return f == Filter::None ? "FloorNone" : f == Filter::Group ? "FloorGroup" : "FloorMask";
-}
-
-// A refill as "Найти" runs it: the query, the list filled, the window painted.
-void Refill(benchmark::State& state)
-{
-    const auto filter = Filter(state.range(0));
-    std::unique_ptr<shell::AppContext> app = startApp(data().dir.path());
+    std::unique_ptr<shell::AppContext> app = startApp(folder);
     store::StoreState& s = app->store().state();
     s.groupFilter = filter == Filter::Group ? bench::groupName(kGroupPicked) : QString();
-    app->mainWindow()->findChild<QLineEdit*>(QStringLiteral("P2"))->setText(filter == Filter::Mask ? kRareWord
-                                                                                                   : QString());
-    bench::timed(state, refillName(filter), [&] {
-        app->store().searchNotes(false);
-        QCoreApplication::processEvents();
-        return paintedList(*app);
-    });
+    app->mainWindow()
+        ->findChild<QLineEdit*>(QStringLiteral("P2"))
+        ->setText(filter == Filter::Mask ? kRareWord : QString());
+    const QString file = DataFolders::file(folder);
+    BareView view;
+
+    app->store().searchNotes(false);
+    const QStringList programTitles = listedTitles(*app);
+    const QStringList floorTitles = plainRead(file, filter).titles;
+    checkSame("refill", programTitles.size(), floorTitles.size(), orderHash(programTitles), orderHash(floorTitles));
+
+    // A refill as "Найти" runs it: the query, the group box and the list filled, the window painted.
+    const auto [program, floor] = inTurns({[] {},
+                                           [&] {
+                                               app->store().searchNotes(false);
+                                               QCoreApplication::processEvents();
+                                               return paintedList(*app);
+                                           }},
+                                          {[&] {
+                                               view.clear();
+                                               QCoreApplication::processEvents();
+                                           },
+                                           [&] { return view.show(plainRead(file, filter)); }},
+                                          9);
     stopApp(app);
+    printPair(std::string("Refill by ") + filterName(filter) + ", 100,000 notes", program.ms, "plain fill", floor.ms);
+    checkSame("refill", program.rows, floor.rows);
 }
 
-// The same WHERE with the built-in LIKE, in list order, plus a model reset of the rows.
-void Floor(benchmark::State& state)
-{
-    const auto filter = Filter(state.range(0));
-    const QString path = data().path();
-    BareList list;
-    bench::timed(
-        state, floorName(filter), [&] { list.model.setStringList({}); },
-        [&] { return list.reset(orderedRead(path, filter)); });
-}
-
-// ---- a fresh process for the cold start and the peak memory --------------------------------------
+// ---- fresh processes: cold start-ups and peak memory ------------------------------------------------
 
 long peakKiB()
 {
@@ -297,30 +454,36 @@ long peakKiB()
     return -1;
 }
 
-// "startup:<folder>", or "floor:<file>" with the folder of the empty database: runs it once,
-// prints "<ms> <peak KiB> <rows>".
+// "startup:<folder>", or "floor:<folder>" with the folder of the empty database: runs it once,
+// prints "<ms> <peak KiB> <rows>". The order is read in a run of its own (--order-of), untimed.
 int child(const QString& what, const QString& emptyFolder)
 {
     const auto start = std::chrono::steady_clock::now();
-    qint64 rows = 0;
-    if (what.startsWith(QLatin1String("startup:"))) {
-        std::unique_ptr<shell::AppContext> app = startApp(what.mid(8));
-        rows = paintedList(*app);
+    auto report = [&](qint64 rows) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%.1f %ld %lld\n", ms, peakKiB(), static_cast<long long>(rows));
+        const long peak = peakKiB();
+        std::printf("%.1f %ld %lld\n", ms, peak, static_cast<long long>(rows));
         std::fflush(stdout);
         std::_Exit(0); // the figures are out; the exit is not measured
+    };
+    if (what.startsWith(QLatin1String("startup:"))) {
+        std::unique_ptr<shell::AppContext> app = startApp(what.mid(8));
+        const qint64 rows = paintedList(*app);
+        report(rows);
     }
-    // The floor of the start-up in this process: the program's start-up on an empty database, then
-    // two ordered reads.
-    const QString path = what.mid(6);
     std::unique_ptr<shell::AppContext> app = startApp(emptyFolder);
     paintedList(*app);
-    orderedRead(path, Filter::None);
-    const QStringList titles = orderedRead(path, Filter::None);
-    rows = titles.size();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.1f %ld %lld\n", ms, peakKiB(), static_cast<long long>(rows));
+    BareView view;
+    PlainList list = plainRead(DataFolders::file(what.mid(6)), Filter::None);
+    report(view.show(list));
+    return 0;
+}
+
+// The order of what a fresh start-up lists, read once apart from the timed runs.
+int orderChild(const QString& folder)
+{
+    std::unique_ptr<shell::AppContext> app = startApp(folder);
+    std::printf("%llu\n", static_cast<unsigned long long>(orderHash(listedTitles(*app))));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -332,70 +495,53 @@ struct ChildFigures
     qint64 rows = -1;
 };
 
-ChildFigures runChild(const QString& what)
+QByteArray runProcess(const QStringList& args)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child=") + what, QStringLiteral("--empty-folder=") + empty().dir.path()});
+    p.start(QCoreApplication::applicationFilePath(), args);
     p.waitForFinished(-1);
-    const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    return p.readAllStandardOutput().trimmed();
+}
+
+ChildFigures runChild(const QString& what, const QString& emptyFolder)
+{
+    const QList<QByteArray> f =
+        runProcess({QStringLiteral("--child=") + what, QStringLiteral("--empty-folder=") + emptyFolder}).split(' ');
     if (f.size() != 3)
         return {};
     return {f[0].toDouble(), f[1].toLong(), f[2].toLongLong()};
 }
 
-template <typename T> T median(std::vector<T> v)
+// A fresh start-up and a fresh floor in turns, rounds times each; medians.
+void freshPair(const char* label, const QString& folder, const QString& emptyFolder, int rounds)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+    // The order the program lists, against the floor's, once.
+    const quint64 programOrder = runProcess({QStringLiteral("--order-of=") + folder}).toULongLong();
+    const quint64 floorOrder = orderHash(plainRead(DataFolders::file(folder), Filter::None).titles);
 
-// Each child run in turn with the others, a few rounds, and the median of each figure: one fresh
-// process alone says little on a machine that other work keeps busy.
-std::vector<ChildFigures> runChildrenInTurns(const QStringList& whats)
-{
-    constexpr int kRounds = 5;
-    std::vector<std::vector<ChildFigures>> runs(std::size_t(whats.size()));
-    for (int round = 0; round < kRounds; ++round)
-        for (qsizetype i = 0; i < whats.size(); ++i)
-            runs[std::size_t(i)].push_back(runChild(whats[i]));
-    std::vector<ChildFigures> figures;
-    for (const std::vector<ChildFigures>& r : runs) {
-        std::vector<double> ms;
-        std::vector<long> peak;
-        std::vector<qint64> rows;
-        for (const ChildFigures& c : r) {
-            ms.push_back(c.ms);
-            peak.push_back(c.peakKiB);
-            rows.push_back(c.rows);
+    std::vector<double> ms[2];
+    std::vector<long> peak[2];
+    qint64 rows[2] = {-1, -1};
+    const QString whats[2] = {QStringLiteral("startup:") + folder, QStringLiteral("floor:") + folder};
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const int i = round % 2 == 0 ? k : 1 - k;
+            const ChildFigures c = runChild(whats[i], emptyFolder);
+            ms[i].push_back(c.ms);
+            peak[i].push_back(c.peakKiB);
+            rows[i] = c.rows;
         }
-        figures.push_back({median(ms), median(peak), median(rows)});
     }
-    return figures;
-}
-
-void printChild(const char* label, const ChildFigures& c)
-{
-    std::printf("%s: %.0f ms, peak %.1f MiB, %lld rows\n", label, c.ms, double(c.peakKiB) / 1024.0,
-                static_cast<long long>(c.rows));
-}
-
-// A fresh start-up beside its floor; 1 when they listed other rows.
-int printChildRatio(const char* label, const ChildFigures& startup, const ChildFigures& floor)
-{
-    std::printf("%s: %.0f ms, floor StartupEmpty + 2 x OrderedRead %.0f ms, ratio %.2f\n", label, startup.ms, floor.ms,
-                startup.ms / floor.ms);
-    return bench::checkRows(startup.rows, floor.rows);
+    const double programMs = median(ms[0]);
+    const double floorMs = median(ms[1]);
+    printPair(std::string("Fresh process, start-up on ") + label, programMs,
+              "fresh process, start-up on an empty database + plain fill", floorMs);
+    std::printf("  peak memory %.1f MiB, floor %.1f MiB, ratio %.2f\n", double(median(peak[0])) / 1024.0,
+                double(median(peak[1])) / 1024.0, double(median(peak[0])) / double(median(peak[1])));
+    checkSame("fresh start-up", rows[0], rows[1], programOrder, floorOrder);
 }
 
 } // namespace
-
-BENCHMARK(Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
-BENCHMARK(StartupEmpty)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(OrderedRead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-BENCHMARK(ModelReset)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(Refill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-BENCHMARK(Floor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
@@ -403,73 +549,58 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bool million = false;
+    bool freshOnly = false;
     QString childWhat;
+    QString orderOf;
     QString emptyFolder;
-    int kept = 1;
+    QString dataDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--million") == 0)
             million = true;
+        else if (std::strcmp(argv[i], "--fresh-only") == 0)
+            freshOnly = true;
         else if (std::strncmp(argv[i], "--child=", 8) == 0)
             childWhat = QString::fromLocal8Bit(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--order-of=", 11) == 0)
+            orderOf = QString::fromLocal8Bit(argv[i] + 11);
         else if (std::strncmp(argv[i], "--empty-folder=", 15) == 0)
             emptyFolder = QString::fromLocal8Bit(argv[i] + 15);
-        else
-            argv[kept++] = argv[i];
+        else if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
+            dataDir = QString::fromLocal8Bit(argv[i] + 11);
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--million] [--fresh-only] [--data-dir=DIR]\n"
+                         "  --million     also start up on 1,000,000 notes (fresh processes)\n"
+                         "  --fresh-only  only the fresh-process pairs\n"
+                         "  --data-dir    keep the note files there and use them again\n",
+                         argv[0]);
+            return 2;
+        }
     }
-    argc = kept;
     QApplication qtApp(argc, argv);
     if (!childWhat.isEmpty())
         return child(childWhat, emptyFolder);
+    if (!orderOf.isEmpty())
+        return orderChild(orderOf);
 
-    if (!bench::runBenchmarks(argc, argv))
-        return 1;
-
-    int status = bench::printRatios({{"RefillNone", "FloorNone"},
-                                     {"RefillGroup", "FloorGroup"},
-                                     {"RefillMask", "FloorMask"}});
-    const auto& g = bench::g_figures;
-    if (g.count("Startup") && g.count("StartupEmpty") && g.count("OrderedRead") && g.count("ModelReset")) {
-        const bench::Figure& s = g.at("Startup");
-        const bench::Figure& e = g.at("StartupEmpty");
-        const bench::Figure& r = g.at("OrderedRead");
-        const bench::Figure& m = g.at("ModelReset");
-        // No cold ratio here: the first start-up of this process pays Qt's one-time set-up, which the
-        // floors, run after it, do not. The cold start and its floor are timed in fresh processes.
-        const double floor = 2 * r.seconds + e.seconds;
-        std::printf("Startup: %.1f ms, floor 2 x OrderedRead + StartupEmpty %.1f ms, ratio %.2f\n", s.seconds * 1000,
-                    floor * 1000, s.seconds / floor);
-        // Each of the two fills against one read plus a model reset (what the program adds to an
-        // empty start-up, halved).
-        const double perFill = (s.seconds - e.seconds) / 2;
-        std::printf("Startup per fill: %.1f ms, floor OrderedRead + ModelReset %.1f ms, ratio %.2f\n", perFill * 1000,
-                    (r.seconds + m.seconds) * 1000, perFill / (r.seconds + m.seconds));
-        status |= bench::checkRows(s.rows, r.rows);
+    DataFolders data;
+    if (dataDir.isEmpty()) {
+        data.temporary = std::make_unique<QTemporaryDir>();
+        data.root = data.temporary->path();
+    } else {
+        data.root = QDir(dataDir).absolutePath();
     }
+    const QString empty = data.ensure("empty", 0);
+    const QString notes = data.ensure("notes-100000", bench::kNotes);
+    const QString big = million ? data.ensure("notes-1000000", 10 * bench::kNotes) : QString();
 
-    // Each in a process of its own: a cold heap, Qt's one-time set-up, and the peak of nothing else.
-    const std::vector<ChildFigures> fresh =
-        runChildrenInTurns({QStringLiteral("startup:") + data().dir.path(),
-                            QStringLiteral("startup:") + empty().dir.path(), QStringLiteral("floor:") + data().path()});
-    const ChildFigures& startup = fresh[0];
-    const ChildFigures& emptyStart = fresh[1];
-    const ChildFigures& floor = fresh[2];
-    printChild("Fresh process, start-up on 100,000 notes", startup);
-    printChild("Fresh process, start-up on an empty database", emptyStart);
-    printChild("Fresh process, floor (empty start-up + two ordered reads)", floor);
-    status |= printChildRatio("Fresh process, start-up", startup, floor);
-    if (million) {
-        Folder big;
-        fill(big.path(), 10 * bench::kNotes);
-        const std::vector<ChildFigures> freshBig =
-            runChildrenInTurns({QStringLiteral("startup:") + big.dir.path(), QStringLiteral("floor:") + big.path()});
-        const ChildFigures& m = freshBig[0];
-        const ChildFigures& mf = freshBig[1];
-        printChild("Fresh process, start-up on 1,000,000 notes", m);
-        printChild("Fresh process, floor on 1,000,000 notes", mf);
-        status |= printChildRatio("Fresh process, start-up on 1,000,000 notes", m, mf);
-        std::printf("Growth 100,000 -> 1,000,000: time x%.1f (floor x%.1f), peak above the empty start-up x%.1f\n",
-                    m.ms / startup.ms, mf.ms / floor.ms,
-                    double(m.peakKiB - emptyStart.peakKiB) / double(startup.peakKiB - emptyStart.peakKiB));
+    if (!freshOnly) {
+        warmStartup(notes, empty);
+        for (const Filter f : {Filter::None, Filter::Group, Filter::Mask})
+            warmRefill(notes, f);
     }
-    return status;
+    freshPair("100,000 notes", notes, empty, 5);
+    if (million)
+        freshPair("1,000,000 notes", big, empty, 3);
+    return g_status;
 }

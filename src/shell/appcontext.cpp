@@ -280,7 +280,10 @@ void AppContext::StartApplication()
             popup->setWindowTitle(ui::PopUpConnectingCaption(popup->tag()));
         QString path;
         m_store->connectDatabase(path, false);
-        m_store->searchNotes(false);
+        // The connect has just filled the list, and nothing since has touched the window: a second
+        // fill on the unchanged file would only repeat the first, at the cost of a whole read.
+        if (!m_store->listFillIsCurrent())
+            m_store->searchNotes(false);
     }
     ui::UnloadAndReleaseForm(popup);
 

@@ -111,6 +111,7 @@ void NoteStore::connectDatabaseAt(const QString& path, bool noRefresh)
 void NoteStore::disconnectDatabase(bool keepWindow)
 {
     m_state.isConnected = false;
+    m_lastFill.reset();
     m_state.connectedDbPath.clear();
     m_state.descriptionParts = QStringList{QString()};
     m_state.groupFilter.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/db.h"
 #include "store/ports.h"
 #include "store/storestate.h"
 
@@ -59,6 +60,10 @@ public:
     // connected file, filtered by the group filter, the filter mask (the window's P2) and the
     // recycle-bin view. keepEditor leaves title and text as they are.
     void searchNotes(bool keepEditor);
+    // True when the last list fill succeeded and a fill now would list the same: the same file,
+    // which no connection has changed since, with the same group filter, mask and bin view. It
+    // knows nothing of what the window did to its list and editors after that fill.
+    bool listFillIsCurrent();
     // The list row of the first listed note with this id, or -1.
     int findListRowById(qint64 id) const;
     // Group, title and text of the note with this id as the connected file holds them now, in one
@@ -151,6 +156,17 @@ private:
     IShellServices& m_services;
     IAccount& m_account;
     StoreState m_state;
+
+    // What the last successful list fill listed from.
+    struct ListFill
+    {
+        QString path;
+        db::Db::FileState file;
+        QString groupFilter;
+        QString mask;
+        bool recycleBinView = false;
+    };
+    std::optional<ListFill> m_lastFill;
 };
 
 } // namespace qvl::store

@@ -285,12 +285,15 @@ void NoteStore::searchNotes(bool keepEditor)
 {
     if (!m_state.isConnected)
         return;
+    m_lastFill.reset();
     const std::optional<QString> popupBase = m_popup.find();
     const TSchema& schema = m_state.schema;
 
     try {
         GroupCollector groups; // outlives the connection that calls into it
         db::Db file = detail::openForReading(m_state.connectedDbPath);
+        // One read transaction: the file's state read at its end is the state the list was read from.
+        file.exec(QStringLiteral("BEGIN"));
         ResetResultTable(m_state.resultTable, schema);
         ResetGroupTable(m_state.groupTable, schema);
 
@@ -334,6 +337,8 @@ void NoteStore::searchNotes(bool keepEditor)
                 }
             }
         }
+        const std::optional<db::Db::FileState> readFrom = file.fileState();
+        file.exec(QStringLiteral("COMMIT"));
         file.close();
 
         QStringList groupItems = groups.sorted();
@@ -364,6 +369,9 @@ void NoteStore::searchNotes(bool keepEditor)
 
         m_window.updateStatusLine();
         m_window.resetRecentRandomPicks();
+        if (readFrom)
+            m_lastFill =
+                ListFill{m_state.connectedDbPath, *readFrom, m_state.groupFilter, mask, m_state.recycleBinView};
     } catch (const db::StoreError& e) {
         if (e.number == db::jet::InvalidPattern)
             m_messages.message(QStringLiteral("Недопустимая поисковая строка."), kSearchTitle, MsgIcon::Exclamation);
@@ -371,6 +379,22 @@ void NoteStore::searchNotes(bool keepEditor)
             m_messages.message(QStringLiteral("Структура таблицы нарушена"), kSearchTitle, MsgIcon::Critical);
         else
             m_messages.message(e.text(), kSearchTitle, MsgIcon::Exclamation);
+    }
+}
+
+bool NoteStore::listFillIsCurrent()
+{
+    if (!m_lastFill || !m_state.isConnected)
+        return false;
+    const ListFill& last = *m_lastFill;
+    if (last.path != m_state.connectedDbPath || last.groupFilter != m_state.groupFilter ||
+        last.mask != m_window.filterText() || last.recycleBinView != m_state.recycleBinView)
+        return false;
+    try {
+        db::Db file = detail::openForReading(last.path);
+        return file.fileState() == last.file;
+    } catch (const db::StoreError&) {
+        return false;
     }
 }
 

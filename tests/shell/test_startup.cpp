@@ -11,8 +11,10 @@
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +26,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
 
 using namespace qvl;
 
@@ -43,12 +49,52 @@ protected:
 
     void TearDown() override
     {
+        stop();
+        ui::DialogScript::reset();
+    }
+
+    void stop()
+    {
         if (app && app->mainWindow())
             app->mainWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
         ui::ClearFormRegistry();
-        ui::DialogScript::reset();
+    }
+
+    // The list fills of the store: each asks for the pop-up first.
+    class CountingPopup : public test::FakeProgressPopup
+    {
+    public:
+        std::optional<QString> find() override
+        {
+            ++fills;
+            return FakeProgressPopup::find();
+        }
+        int fills = 0;
+    };
+
+    // act runs once, when the connect has put the notes into the list and start-up goes on: as
+    // another program that writes to the file meanwhile.
+    void whenFirstListed(std::function<void()> act)
+    {
+        beforeStart = [this, act] {
+            // The first pending events run once the main window is loaded, before the connect.
+            QMetaObject::invokeMethod(
+                qApp,
+                [this, act] {
+                    ASSERT_NE(app->mainWindow(), nullptr);
+                    auto* list = app->mainWindow()->findChild<QAbstractItemView*>(QStringLiteral("L1"));
+                    auto done = std::make_shared<bool>(false);
+                    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [list, act, done] {
+                        if (*done || list->model()->rowCount() == 0)
+                            return;
+                        *done = true;
+                        act();
+                    });
+                },
+                Qt::QueuedConnection);
+        };
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -58,18 +104,21 @@ protected:
         auto messages = std::make_unique<test::FakeMessages>();
         auto services = std::make_unique<test::FakeShellServices>();
         messagesSeen = messages.get();
-        services->folder = dir.path();
+        services->folder = folder.isEmpty() ? dir.path() : folder;
         services->commandLineText = commandLine;
         shell::AppContext::Ports ports;
         ports.messages = std::move(messages);
         ports.services = std::move(services);
-        ports.popup = std::make_unique<test::FakeProgressPopup>();
+        auto popup = std::make_unique<CountingPopup>();
+        popupSeen = popup.get();
+        ports.popup = std::move(popup);
         ports.account = std::make_unique<test::FakeAccount>();
         if (realWindows) {
             // The program's own boxes and pop-up.
             ports.messages = std::make_unique<store::StoreMessages>();
             ports.popup = std::make_unique<store::StoreProgressPopup>();
             messagesSeen = nullptr;
+            popupSeen = nullptr;
             ui::DialogScript::setRefuseUnscripted(false);
         }
         app = std::make_unique<shell::AppContext>(std::move(ports));
@@ -84,7 +133,9 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<shell::AppContext> app;
     test::FakeMessages* messagesSeen = nullptr;
+    CountingPopup* popupSeen = nullptr;
     std::function<void()> beforeStart;
+    QString folder; // the program's folder when not dir
 };
 
 // What a window showed each time its caption changed.
@@ -254,9 +305,7 @@ TEST_F(Startup, ThePopUpOfALargeStartUpShowsItsTagTextAndProgress)
             QRegularExpression(QStringLiteral("^Подключение \\[поиск: (\\d{3})%\\]$")).match(f.caption);
         ASSERT_TRUE(m.hasMatch()) << f.caption.toStdString();
         const int percent = m.captured(1).toInt();
-        // Start-up fills the list twice; each fill counts from its start.
-        if (percent < last)
-            last = -1;
+        // One count from the start: the list is read once.
         EXPECT_GT(percent, last + 3);
         last = percent;
     }
@@ -292,4 +341,168 @@ TEST_F(Startup, TheSessionEndingUnderAStartUpErrorBoxClosesItAndEndsTheProgram)
     EXPECT_EQ(finished->count(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frm1(), nullptr);
+}
+
+namespace {
+
+// A change the list does not show: the note texts.
+const QString kTextChange = QStringLiteral("UPDATE Data1 SET TextFunction=TextFunction || ' '");
+
+const std::vector<test::FixtureNote> kStartNotes = {
+    {QStringLiteral("Работа"), QStringLiteral("План"), QStringLiteral("цели")},
+    {QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("хлеб")},
+    {QStringLiteral("Дом"), QStringLiteral("(RECYCLER)Старое"), QStringLiteral("")},
+    {QStringLiteral("Учёба"), QStringLiteral("Курс"), QStringLiteral("лекции")},
+};
+
+struct BetweenFills
+{
+    const char* name;
+    QString sql; // what another program runs on the file once the connect has listed it
+    int fills;
+    QStringList list;
+};
+
+void PrintTo(const BetweenFills& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StartupFills : public Startup, public ::testing::WithParamInterface<BetweenFills>
+{
+};
+
+// The connect's fill stands unless the file changed since; then start-up reads the list again.
+TEST_P(StartupFills, TheListIsReadAgainOnlyWhenTheFileChanged)
+{
+    const BetweenFills& c = GetParam();
+    const QString file = path(QStringLiteral("quorvel.qvl"));
+    test::createNoteDb(file, kStartNotes);
+    if (!c.sql.isEmpty())
+        whenFirstListed([file, sql = c.sql] { test::execSql(file, sql); });
+    start();
+    ASSERT_TRUE(app->store().state().isConnected);
+    EXPECT_TRUE(messagesSeen->messages.empty());
+    EXPECT_EQ(popupSeen->fills, c.fills);
+    auto* list = frm1()->findChild<QAbstractItemView*>(QStringLiteral("L1"));
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        shown << list->model()->index(row, 0).data().toString();
+    EXPECT_EQ(shown, c.list);
+}
+
+const QStringList kListed{QStringLiteral("Покупки"), QStringLiteral("План"), QStringLiteral("Курс")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupFills,
+    ::testing::Values(BetweenFills{"Unchanged", {}, 1, kListed},
+                      BetweenFills{"TextChangedByAnotherProgram", kTextChange, 2, kListed},
+                      BetweenFills{"NoteAddedByAnotherProgram",
+                                   QStringLiteral("INSERT INTO Data1(ProgramLanguage,TitleFunction,TextFunction) "
+                                                  "VALUES('Дом','Добавлена','')"),
+                                   2,
+                                   {QStringLiteral("Добавлена"), QStringLiteral("Покупки"), QStringLiteral("План"),
+                                    QStringLiteral("Курс")}}),
+    [](const ::testing::TestParamInfo<BetweenFills>& info) { return std::string(info.param.name); });
+
+// What a list fill leaves in the window and the shared state.
+struct FilledState
+{
+    QStringList groupItems;
+    QString groupText;
+    int groupSelectionStart = 0;
+    QString groupSelection;
+    bool groupEnabled = false;
+    QString caption;
+    QString statusLine;
+    std::array<QString, 5> currentNote;
+    QString title;
+    QString text;
+    bool editorsEnabled = false;
+    std::array<float, 3> randomPicks{};
+    QStringList list;
+    int selectedRow = -1;
+    std::vector<qint64> resultIds;
+    QStringList groupTable;
+
+    bool operator==(const FilledState&) const = default;
+};
+
+FilledState filledState(shell::AppContext& app)
+{
+    shell::Frm1* w = app.mainWindow();
+    FilledState s;
+    auto* group = w->findChild<QComboBox*>(QStringLiteral("P1"));
+    for (int i = 0; i < group->count(); ++i)
+        s.groupItems << group->itemText(i);
+    s.groupText = group->currentText();
+    s.groupSelectionStart = group->lineEdit() ? group->lineEdit()->selectionStart() : -1;
+    s.groupSelection = group->lineEdit() ? group->lineEdit()->selectedText() : QString();
+    s.groupEnabled = group->isEnabled();
+    s.caption = w->windowTitle();
+    s.statusLine = w->findChild<QLineEdit*>(QStringLiteral("Ver01"))->text();
+    s.currentNote = app.shell().sCurrentNote;
+    s.title = w->findChild<QLineEdit*>(QStringLiteral("P3"))->text();
+    s.text = ui::CanonicalText(w->findChild<ui::NoteEdit*>(QStringLiteral("P4")));
+    s.editorsEnabled = w->findChild<QWidget*>(QStringLiteral("P4"))->isEnabled();
+    s.randomPicks = app.shell().lRecentRandomPicks;
+    auto* list = w->findChild<QAbstractItemView*>(QStringLiteral("L1"));
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        s.list << list->model()->index(row, 0).data().toString();
+    s.selectedRow = list->currentIndex().isValid() && list->selectionModel()->isSelected(list->currentIndex())
+                        ? list->currentIndex().row()
+                        : -1;
+    for (const store::NoteRow& row : app.store().state().resultTable.rows)
+        s.resultIds.push_back(row.id);
+    s.groupTable = app.store().state().groupTable.groups;
+    return s;
+}
+
+} // namespace
+
+// Reading the list once leaves the program as reading it twice did: the same start-up on two copies
+// of one file, one of them changed between the fills where the list does not show it.
+TEST_F(Startup, OneFillEndsInTheStateOfTwo)
+{
+    const QString file = path(QStringLiteral("quorvel.qvl"));
+    test::createNoteDb(file, kStartNotes, test::NoteDbOptions::withDescription(QStringLiteral("4Ї1Ї0ЇМои заметки")));
+    QTemporaryDir twice;
+    ASSERT_TRUE(QFile::copy(file, twice.filePath(QStringLiteral("quorvel.qvl"))));
+
+    start();
+    ASSERT_TRUE(app->store().state().isConnected);
+    EXPECT_EQ(popupSeen->fills, 1);
+    const FilledState once = filledState(*app);
+    stop();
+
+    folder = twice.path();
+    const QString other = twice.filePath(QStringLiteral("quorvel.qvl"));
+    whenFirstListed([other] { test::execSql(other, kTextChange); });
+    start();
+    ASSERT_TRUE(app->store().state().isConnected);
+    EXPECT_EQ(popupSeen->fills, 2);
+    const FilledState two = filledState(*app);
+
+    EXPECT_EQ(once.caption, QStringLiteral("Мои заметки"));
+    EXPECT_EQ(once.list, kListed);
+    EXPECT_EQ(once.currentNote[0], QStringLiteral("-1"));
+    EXPECT_TRUE(once == two);
+    EXPECT_EQ(once.groupItems, two.groupItems);
+    EXPECT_EQ(once.statusLine, two.statusLine);
+    EXPECT_EQ(once.currentNote, two.currentNote);
+}
+
+// A first fill that fails gives its box, and start-up still reads the list once more (its own box).
+TEST_F(Startup, AFailedFirstFillIsReportedAndTheListReadAgain)
+{
+    test::createNoteDb(path(QStringLiteral("quorvel.qvl")), kStartNotes,
+                       test::NoteDbOptions::without(QStringLiteral("TextFunction")));
+    start();
+    ASSERT_TRUE(app->store().state().isConnected);
+    EXPECT_EQ(popupSeen->fills, 2);
+    ASSERT_EQ(messagesSeen->messages.size(), 2u);
+    for (const test::RecordedMessage& m : messagesSeen->messages) {
+        EXPECT_EQ(m.text, QStringLiteral("Структура таблицы нарушена"));
+        EXPECT_EQ(m.title, QStringLiteral("Ошибка поиска.."));
+    }
 }

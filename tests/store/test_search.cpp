@@ -3,7 +3,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+
+#include <sqlite3.h>
 
 using namespace qvl::store;
 using namespace qvl::test;
@@ -336,6 +339,84 @@ TEST_F(StoreFixture, IdsAtBothEndsOfTheRangeAreListedAndCounted)
     // The 500th row is among the highest ids: the scan is then at the end of the range.
     EXPECT_EQ(host.popup.shows, 1);
     EXPECT_EQ(host.popup.captions, QStringList{u"Подключение [поиск: 100%]"_s});
+}
+
+// What may come between a fill and the question whether it still stands; before runs ahead of the fill.
+struct AfterFill
+{
+    const char* name;
+    std::function<void(NoteStore&, FakeHost&)> between;
+    bool current;
+};
+
+void PrintTo(const AfterFill& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchFillStands : public Search, public ::testing::WithParamInterface<AfterFill>
+{
+};
+
+TEST_P(SearchFillStands, UntilTheFileTheFiltersOrTheConnectionChange)
+{
+    const AfterFill& c = GetParam();
+    store.searchNotes(false);
+    ASSERT_TRUE(host.messages.messages.empty()) << host.messages.messages.front().text.toStdString();
+    c.between(store, host);
+    EXPECT_EQ(store.listFillIsCurrent(), c.current);
+}
+
+const QString kRetitle = u"UPDATE Data1 SET TitleFunction='Другой' WHERE id=4"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchFillStands,
+    ::testing::Values(
+        AfterFill{"Nothing", [](NoteStore&, FakeHost&) {}, true},
+        AfterFill{"ReadByAnotherProgram", [](NoteStore& s, FakeHost&) { readNotes(s.state().connectedDbPath); }, true},
+        // The file keeps its size.
+        AfterFill{"RetitledByAnotherProgram",
+                  [](NoteStore& s, FakeHost&) { execSql(s.state().connectedDbPath, kRetitle); }, false},
+        AfterFill{"GroupFilterSet", [](NoteStore& s, FakeHost&) { s.state().groupFilter = u"Дом"_s; }, false},
+        AfterFill{"MaskTyped", [](NoteStore&, FakeHost& h) { h.window.filter = u"план"_s; }, false},
+        AfterFill{"BinViewSwitched", [](NoteStore& s, FakeHost&) { s.state().recycleBinView = true; }, false},
+        AfterFill{"NextFillFailed",
+                  [](NoteStore& s, FakeHost& h) {
+                      {
+                          ExclusiveLock lock(s.state().connectedDbPath);
+                          s.searchNotes(false);
+                      }
+                      ASSERT_EQ(h.messages.messages.size(), 1u);
+                  },
+                  false},
+        AfterFill{"Reconnected",
+                  [](NoteStore& s, FakeHost&) {
+                      const QString file = s.state().connectedDbPath;
+                      s.disconnectDatabase(true);
+                      s.connectDatabaseAt(file, true);
+                  },
+                  false},
+        AfterFill{"AnotherFileConnected",
+                  [](NoteStore& s, FakeHost&) {
+                      const QString other = s.state().connectedDbPath + u".другой"_s;
+                      QFile::copy(s.state().connectedDbPath, other);
+                      s.connectDatabaseAt(other, true);
+                  },
+                  false}),
+    [](const ::testing::TestParamInfo<AfterFill>& info) { return std::string(info.param.name); });
+
+// A commit in WAL mode leaves the file's header, size and time alone while the writer keeps the
+// commit in its -wal file: such a file never counts as unchanged.
+TEST_F(Search, AFillOfAFileInWalModeNeverStands)
+{
+    const QString file = store.state().connectedDbPath;
+    execSql(file, u"PRAGMA journal_mode=WAL"_s);
+    store.searchNotes(false);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, kRetitle.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store.listFillIsCurrent());
+    sqlite3_close(writer);
 }
 
 TEST_F(StoreFixture, FindListRowByIdBeforeAnySearchGivesMinusOne)

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -303,6 +304,41 @@ void Db::copyFileTo(QFileDevice& out)
     }
     if (!out.flush())
         throw StoreError(SQLITE_IOERR, out.errorString());
+}
+
+std::optional<Db::FileState> Db::fileState()
+{
+    try {
+        // A statement with a row pending holds the read lock (or shares the transaction's), so no
+        // commit can come between the header and the file's figures.
+        Stmt hold(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        hold.step();
+        sqlite3_file* file = nullptr;
+        check(handle(), sqlite3_file_control(handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file));
+        if (!file || !file->pMethods)
+            return std::nullopt;
+        // Read through the connection's own handle: another open of the file would drop its locks.
+        unsigned char header[28] = {};
+        if (file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
+            return std::nullopt;
+        if (header[18] == 2 || header[19] == 2)
+            return std::nullopt; // WAL
+        sqlite3_int64 size = 0;
+        check(handle(), file->pMethods->xFileSize(file, &size));
+        struct stat st = {};
+        if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+            return std::nullopt;
+        FileState state;
+        state.changeCounter =
+            quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 | quint32(header[27]);
+        state.device = quint64(st.st_dev);
+        state.inode = quint64(st.st_ino);
+        state.size = size;
+        state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return state;
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
 }
 
 // ---- Stmt -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QFileDevice;
@@ -65,6 +66,22 @@ public:
     // would drop the engine's locks on it. Held inside a read transaction, the copy is one
     // committed state.
     void copyFileTo(QFileDevice& out);
+
+    // What tells one committed state of the file from another, for any connection, also one of
+    // another program: the change counter of the file's header (bytes 24..27, which every commit
+    // counts up in the rollback-journal mode), the file's identity, its size and its modification
+    // time. Nothing for a file in WAL mode, whose commits leave the counter alone, or when the
+    // file cannot be read. Inside a read transaction the state is the one that transaction reads.
+    struct FileState
+    {
+        quint32 changeCounter = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    std::optional<FileState> fileState();
 
 private:
     struct Closer
