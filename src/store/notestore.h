@@ -67,10 +67,8 @@ public:
     // The list row of the first listed note with this id, or -1.
     int findListRowById(qint64 id) const;
     // Group, title and text of the note with this id as the connected file holds them now, in one
-    // statement; nothing when the note is gone or the file cannot be read.
-    std::optional<StoredNote> readNote(qint64 id);
-    // The note loader's read: the same, telling a note that is gone (nothing shown) from a read that
-    // failed (the engine's failure shown as the list query shows it, under "Ошибка поиска..").
+    // statement. Tells a note that is gone (nothing shown) from a read that failed (the engine's
+    // failure shown as the list query shows it, under "Ошибка поиска..").
     NoteRead loadNote(qint64 id);
 
     // Writes the window's group, title and text into the loaded note (currentNoteId). True when the

@@ -407,24 +407,4 @@ int NoteStore::findListRowById(qint64 id) const
     return -1;
 }
 
-std::optional<StoredNote> NoteStore::readNote(qint64 id)
-{
-    if (!m_state.isConnected)
-        return std::nullopt;
-    const TSchema& schema = m_state.schema;
-    try {
-        db::Db file = detail::openForReading(m_state.connectedDbPath);
-        // The first row with the id, as saving and deleting address it; NULL reads as "".
-        db::Stmt read(file, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
-                                           "WHERE [%5]=?1 LIMIT 1")
-                                .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
-        read.bind(1, id);
-        if (!read.step())
-            return std::nullopt;
-        return StoredNote{read.columnText(0), read.columnText(1), read.columnText(2)};
-    } catch (const db::StoreError&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace qvl::store

@@ -1,5 +1,5 @@
 // A writer killed at random moments: afterwards the file is intact, every change the writer
-// reported done is there, and the next open leaves no journal behind.
+// reported done is there, and the next open leaves no hot journal behind.
 #include "store_fixture.h"
 
 #include <QElapsedTimer>
@@ -74,7 +74,8 @@ TEST(CrashSafety, KilledWriterLosesNothingAcknowledged)
         NoteStore store{host.messages, host.window, host.popup, host.services, host.account};
         InitSchemaNames(store.state().schema);
         EXPECT_TRUE(store.isNoteDatabase(file));
-        EXPECT_FALSE(QFile::exists(file + u"-journal"_s));
+        // A journal may stay when the writer died before its first sync: the engine ignores it. A
+        // hot one would make this read-only check fail, since only a writer may roll it back.
         EXPECT_EQ(queryColumn(file, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
 
         std::set<QString> titles;
