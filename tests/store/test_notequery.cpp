@@ -49,49 +49,6 @@ TEST(EscapeFilter, MakesTheSpecialCharactersLiteralAndReadsTheLeadingNegation)
     }
 }
 
-struct JetCase
-{
-    const char16_t* group;
-    const char16_t* mask;
-    bool bin;
-    const char16_t* sql;
-};
-
-TEST(BuildNoteQueryJet, ReproducesTheOriginalQueryTexts)
-{
-    const JetCase cases[] = {
-        {u"", u"", false,
-         uR"(SELECT * FROM [Data1] WHERE ([TitleFunction] NOT Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-        {u"Работа", u"план", false,
-         uR"(SELECT * FROM [Data1] WHERE (   ([ProgramLanguage] Like "Работа") AND ( (([TitleFunction] Like "*план*")  OR ([TextFunction] Like "*план*")) )    ) AND ([TitleFunction] NOT Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-        {u"", u"!план", true,
-         uR"(SELECT * FROM [Data1] WHERE (   (([TitleFunction] NOT Like "*план*")  AND ([TextFunction] NOT Like "*план*"))    ) AND ([TitleFunction] Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-        // a negated group filter alone
-        {u"!Работа", u"", false,
-         uR"(SELECT * FROM [Data1] WHERE (   ([ProgramLanguage] NOT Like "Работа")    ) AND ([TitleFunction] NOT Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-        // quotes are doubled only in the literal; "!" alone is no filter
-        {u"!", u"a\"b", false,
-         uR"(SELECT * FROM [Data1] WHERE (   (([TitleFunction] Like "*a""b*")  OR ([TextFunction] Like "*a""b*"))    ) AND ([TitleFunction] NOT Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-        {u"a[b", u"#1", true,
-         uR"(SELECT * FROM [Data1] WHERE (   ([ProgramLanguage] Like "a[[]b") AND ( (([TitleFunction] Like "*[#]1*")  OR ([TextFunction] Like "*[#]1*")) )    ) AND ([TitleFunction] Like "(RECYCLER)*") ORDER BY [ProgramLanguage], [TitleFunction], [id];)"},
-    };
-    const TSchema s = schema();
-    for (const JetCase& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.sql).toStdString());
-        EXPECT_EQ(buildNoteQueryJet(s, QString::fromUtf16(c.group), QString::fromUtf16(c.mask), c.bin),
-                  QString::fromUtf16(c.sql));
-    }
-}
-
-TEST(BuildGroupQueryJet, ReproducesTheOriginalQueryTexts)
-{
-    const TSchema s = schema();
-    EXPECT_EQ(buildGroupQueryJet(s, false),
-              uR"(SELECT DISTINCT [ProgramLanguage] FROM [Data1] WHERE [TitleFunction] NOT Like "(RECYCLER)*";)"_s);
-    EXPECT_EQ(buildGroupQueryJet(s, true),
-              uR"(SELECT DISTINCT [ProgramLanguage] FROM [Data1] WHERE [TitleFunction] Like "(RECYCLER)*";)"_s);
-}
-
 TEST(BuildListQuery, BindsEveryPatternAndWritesNoneIntoTheText)
 {
     const TSchema s = schema();

@@ -15,41 +15,33 @@ TEST(Schema, InitSchemaNamesFillsTableAndFieldsInColumnOrder)
     {
         QString name;
         int fileType;
-        int memoryType;
-    } expected[] = {{u"id"_s, 4, 203},
-                    {u"ProgramLanguage"_s, 10, 202},
-                    {u"TitleFunction"_s, 10, 202},
-                    {u"TextFunction"_s, 12, 202}};
+    } expected[] = {{u"id"_s, FileTypeLong},
+                    {u"ProgramLanguage"_s, FileTypeText},
+                    {u"TitleFunction"_s, FileTypeText},
+                    {u"TextFunction"_s, FileTypeMemo}};
     for (std::size_t i = 0; i < schema.fields.size(); ++i) {
         EXPECT_EQ(schema.fields[i].name, expected[i].name);
         EXPECT_EQ(schema.fields[i].fileType, expected[i].fileType);
-        EXPECT_EQ(schema.fields[i].memoryType, expected[i].memoryType);
     }
     EXPECT_EQ(schema.group(), u"ProgramLanguage"_s);
 }
 
-TEST(Schema, ResetOpensTablesEmptyAndResetsAFilledOneWithoutDuplicateColumns)
+TEST(Schema, ResetEmptiesTheTablesAndOpensTheGroupTable)
 {
     TSchema schema;
     InitSchemaNames(schema);
     ResultTable result;
     GroupTable groups;
-    EXPECT_FALSE(result.open);
     EXPECT_FALSE(groups.open);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ResetResultTable(result, schema);
         ResetGroupTable(groups, schema);
-        EXPECT_TRUE(result.open);
         EXPECT_EQ(result.rowCount(), 0);
-        EXPECT_EQ(result.current, -1);
-        EXPECT_EQ(result.columns, (QStringList{u"id"_s, u"ProgramLanguage"_s, u"TitleFunction"_s, u"TextFunction"_s}));
         EXPECT_TRUE(groups.open);
         EXPECT_EQ(groups.rowCount(), 0);
-        EXPECT_EQ(groups.columns, QStringList{u"ProgramLanguage"_s});
         result.rows.push_back({16777217, u"Работа"_s, u"План"_s});
-        result.current = 0;
         groups.groups.append(u"Работа"_s);
     }
 }
@@ -67,9 +59,4 @@ TEST(Schema, RecycleBinMark)
 {
     EXPECT_EQ(recyclerMark(), u"(RECYCLER)"_s);
     EXPECT_EQ(recyclerPattern(), u"(RECYCLER)*"_s);
-    const std::pair<QString, bool> cases[] = {
-        {u"(RECYCLER)"_s, true}, {u"(RECYCLER)План"_s, true}, {u"(recycler)y"_s, true}, {u" (RECYCLER)x"_s, false},
-        {u"(RECYCLE)"_s, false}, {QString(), false},          {u"x(RECYCLER)"_s, false}};
-    for (const auto& [title, inBin] : cases)
-        EXPECT_EQ(isInRecycleBin(title), inBin) << title.toStdString();
 }

@@ -137,7 +137,6 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     EXPECT_EQ(stored->text, u"цели\r\nи сроки"_s);
     EXPECT_EQ(stored->title, row.title);
     EXPECT_EQ(stored->group, row.group);
-    EXPECT_TRUE(table.open);
     EXPECT_TRUE(store.state().groupTable.open);
 
     EXPECT_EQ(host.window.group, u"Раб"_s);

@@ -223,21 +223,11 @@ bool Db::isReadOnly() const
     return sqlite3_db_readonly(handle(), "main") == 1;
 }
 
-Stmt Db::prepare(const QString& sql)
-{
-    return Stmt(*this, sql);
-}
-
 void Db::exec(const QString& sql)
 {
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw errorFrom(handle(), rc);
-}
-
-qint64 Db::lastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(handle());
 }
 
 int Db::changes() const
@@ -354,20 +344,6 @@ Stmt& Stmt::bind(int index, qint64 value)
     return *this;
 }
 
-Stmt& Stmt::bindUtf8(int index, std::string_view utf8)
-{
-    // A null pointer would bind NULL; this binds text, "" included.
-    check(m_db, sqlite3_bind_text64(m_stmt, index, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_TRANSIENT,
-                                    SQLITE_UTF8));
-    return *this;
-}
-
-Stmt& Stmt::bindNull(int index)
-{
-    check(m_db, sqlite3_bind_null(m_stmt, index));
-    return *this;
-}
-
 bool Stmt::step()
 {
     if (!m_stmt)
@@ -385,31 +361,10 @@ void Stmt::reset() noexcept
     sqlite3_reset(m_stmt);
 }
 
-void Stmt::clearBindings() noexcept
-{
-    sqlite3_clear_bindings(m_stmt);
-}
-
 void Stmt::finalize() noexcept
 {
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
-}
-
-int Stmt::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
-
-QString Stmt::columnName(int column) const
-{
-    const void* p = sqlite3_column_name16(m_stmt, column);
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
-}
-
-bool Stmt::columnIsNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 QString Stmt::columnText(int column) const
