@@ -38,14 +38,19 @@ int longLockWait(void* waitMs, int tries)
     return 1;
 }
 
-void configureEngine()
+// SQLITE_OK, or the code of the first step that failed; every open reports a failure.
+int configureEngine()
 {
     static std::once_flag once;
+    static int result = SQLITE_OK;
     std::call_once(once, [] {
-        // File names are never URIs, whatever the library was built with.
-        sqlite3_config(SQLITE_CONFIG_URI, 0);
-        sqlite3_initialize();
+        // File names are never URIs, whatever the library was built with. This fails only when
+        // something initialised the library first.
+        result = sqlite3_config(SQLITE_CONFIG_URI, 0);
+        if (result == SQLITE_OK)
+            result = sqlite3_initialize();
     });
+    return result;
 }
 
 // Runs before main, ahead of any other use of the library in the same program.
@@ -144,7 +149,8 @@ void Db::close() noexcept
 
 Db Db::open(const QString& path, int flags)
 {
-    configureEngine();
+    if (const int rc = configureEngine(); rc != SQLITE_OK)
+        throw errorFrom(nullptr, rc);
     if (path.isEmpty()) {
         // SQLite would open a private temporary database for "".
         throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
@@ -157,11 +163,11 @@ Db Db::open(const QString& path, int flags)
         throw errorFrom(raw, rc);
 
     sqlite3* h = db.handle();
-    sqlite3_extended_result_codes(h, 1);
+    check(h, sqlite3_extended_result_codes(h, 1));
     if (t_longLockWaitMs > 0)
-        sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs)));
+        check(h, sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs))));
     else
-        sqlite3_busy_timeout(h, kBusyTimeoutMs);
+        check(h, sqlite3_busy_timeout(h, kBusyTimeoutMs));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr));
     // Foreign files: their schema may not run our functions behind our back.
