@@ -165,9 +165,8 @@ TEST(JetSortOrder, Utf8OrdersAgreeWithUtf16)
 
 TEST(JetNoCase, EqualExactlyWhenTheCaseFoldedTextsAreEqual)
 {
-    const QStringList words{u""_s,   u"a"_s,  u"A"_s,  u"ab"_s,      u"Ёж"_s,         u"ёЖ"_s,    u"еж"_s,
-                            u"ж"_s,  u"😀"_s, u"Я"_s,  u"\uFF21"_s, u"\uFF41"_s,    u"Zebra"_s, u"zebra!"_s,
-                            u"ΣΟΦΊΑ"_s, u"σοφία"_s};
+    const QStringList words{u""_s,  u"a"_s, u"A"_s,      u"ab"_s,     u"Ёж"_s,    u"ёЖ"_s,     u"еж"_s,    u"ж"_s,
+                            u"😀"_s, u"Я"_s, u"\uFF21"_s, u"\uFF41"_s, u"Zebra"_s, u"zebra!"_s, u"ΣΟΦΊΑ"_s, u"σοφία"_s};
     auto noCase = [](const QString& a, const QString& b) {
         const QByteArray ua = a.toUtf8();
         const QByteArray ub = b.toUtf8();

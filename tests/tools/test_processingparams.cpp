@@ -151,7 +151,8 @@ TEST(ProcessingParams, ACodePageThatIsNoNumberStoresZero)
     for (const auto& c : cases) {
         const Edited e = Edit(NewItem(TextOperation::ChangeCodePage), c.answers);
         EXPECT_EQ(e.item.params, c.params);
-        EXPECT_EQ(e.item.text, U("Изменить кодировку текста (from [") + c.params[0] + U("] to [") + c.params[1] + U("])"));
+        EXPECT_EQ(e.item.text,
+                  U("Изменить кодировку текста (from [") + c.params[0] + U("] to [") + c.params[1] + U("])"));
     }
     // Passed over: the text stays.
     const Edited cancelled = Edit(NewItem(TextOperation::ChangeCodePage), {std::nullopt, std::nullopt});
