@@ -5,24 +5,11 @@
 #include "crypto/secure.h"
 #include "platform/sys/codepage.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QStringList>
-
 #include <new>
 #include <optional>
 
 namespace qvl::crypto {
 namespace {
-
-const QString kTypeEncryptKey = QStringLiteral("Encrypt key");
-const QString kTypeDecryptKey = QStringLiteral("Decrypt key");
-const QString kTypeChangeMode = QStringLiteral("Change mode");
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 // The schedule is rebuilt only for a different text, so equal keys cost nothing.
 void applyKey(QString& key, KeySchedule& schedule, const QString& text)
@@ -43,10 +30,7 @@ void applyKey(QString& key, KeySchedule& schedule, const QString& text)
 
 } // namespace
 
-clsCrypt::clsCrypt(ICryptMessages& messages, IRandomSource& random) : messages_(messages), random_(random)
-{
-    KeyHistory.emplace_back();
-}
+clsCrypt::clsCrypt(ICryptMessages& messages, IRandomSource& random) : messages_(messages), random_(random) {}
 
 clsCrypt::~clsCrypt()
 {
@@ -54,7 +38,6 @@ clsCrypt::~clsCrypt()
     secureZero(DecryptKeySchedule.data(), DecryptKeySchedule.size());
     wipe(m_Key_Encrypt);
     wipe(m_Key_Decrypt);
-    KeyHistory.clear();
 }
 
 void clsCrypt::ApplyEncryptKey(const QString& text)
@@ -84,66 +67,6 @@ void clsCrypt::restoreDecryptKey(const QString& text) noexcept
         ApplyDecryptKey(text);
     } catch (const std::bad_alloc&) {
         applyKey(m_Key_Decrypt, DecryptKeySchedule, QString());
-    }
-}
-
-void clsCrypt::setKey_Encrypt(const QString& New_Value)
-{
-    if (New_Value == m_Key_Encrypt)
-        return;
-    addHistory(kTypeEncryptKey, QString::number(m_Key_Encrypt.size()), QString::number(New_Value.size()));
-    ApplyEncryptKey(New_Value);
-}
-
-void clsCrypt::setKey_Decrypt(const QString& New_Value)
-{
-    if (New_Value == m_Key_Decrypt)
-        return;
-    addHistory(kTypeDecryptKey, QString::number(m_Key_Decrypt.size()), QString::number(New_Value.size()));
-    ApplyDecryptKey(New_Value);
-}
-
-void clsCrypt::setActivate(bool NewMode)
-{
-    if (NewMode == m_Activate)
-        return;
-    addHistory(kTypeChangeMode, boolText(m_Activate), boolText(NewMode));
-    m_Activate = NewMode;
-}
-
-void clsCrypt::addHistory(const QString& type, const QString& oldValue, const QString& newValue)
-{
-    // Nothing reads the stamp; the locale's short date with a long time stands for the system's
-    // general date format.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          now.time().toString(QStringLiteral("HH:mm:ss"));
-    KeyHistory.push_back({stamp, type, oldValue, newValue});
-}
-
-QString clsCrypt::History_Change_Keys() const
-{
-    if (KeyHistory.size() <= 1)
-        return {};
-    try {
-        const QString tab = QStringLiteral("\t");
-        const QString crlf = QStringLiteral("\r\n");
-        QStringList blocks;
-        for (std::size_t i = 1; i < KeyHistory.size(); ++i) {
-            const HistoryEntry& e = KeyHistory[i];
-            const bool mode = e.type == kTypeChangeMode;
-            auto value = [&](const QString& v) {
-                return mode ? QStringLiteral("(%1)").arg(v.size()) + tab + v : QStringLiteral("(%1)").arg(v);
-            };
-            blocks << QStringList{QStringLiteral("Date:") + tab + tab + e.dateTime,
-                                  QStringLiteral("Type:") + tab + tab + e.type,
-                                  QStringLiteral("Old key:") + tab + value(e.oldValue),
-                                  QStringLiteral("New key:") + tab + value(e.newValue)}
-                          .join(crlf);
-        }
-        return blocks.join(crlf + crlf);
-    } catch (const std::bad_alloc&) {
-        return {};
     }
 }
 

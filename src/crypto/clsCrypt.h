@@ -6,11 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
-
 // The note cipher: a text is put between the first and the last character of the key (the key
 // check characters), converted to Windows-1251, framed and encrypted in CBC, and written in the
-// radix-64 text form. Keys are never stored; the key history records lengths only.
+// radix-64 text form. Keys are never stored: every call gives its own.
 namespace qvl::crypto {
 
 class ICryptMessages;
@@ -31,21 +29,11 @@ public:
     // True when the last DecryptString was accepted: size descriptor valid and key check
     // characters found.
     bool LastDecript_With_CorrectKey() const { return m_LastDecript_With_CorrectKey; }
-    void setLastDecript_With_CorrectKey(bool value) { m_LastDecript_With_CorrectKey = value; }
 
-    const QString& Key_Encrypt() const { return m_Key_Encrypt; }
-    const QString& Key_Decrypt() const { return m_Key_Decrypt; }
-    // A changed value adds a history entry (with the key lengths), then becomes the key.
-    void setKey_Encrypt(const QString& New_Value);
-    void setKey_Decrypt(const QString& New_Value);
+    // Off until switched on: while off, the text passes through unchanged.
+    void setActivate(bool NewMode) { m_Activate = NewMode; }
 
-    // The report of key and mode changes; "" when there were none.
-    QString History_Change_Keys() const;
-
-    bool Activate() const { return m_Activate; }
-    void setActivate(bool NewMode);
-
-    // An empty Key uses the instance's key; a non-empty Key is used for this call only.
+    // Key is used for this call only and wiped afterwards.
     // "" for an empty Text; Text unchanged when switched off or without a key; "" after a failure,
     // which has been shown through the message port.
     QString EncryptString(QString Text, QString Key, bool OutputIn64);
@@ -57,13 +45,6 @@ public:
     ProgressHandler Progress;
 
 private:
-    struct HistoryEntry
-    {
-        QString dateTime;
-        QString type;
-        QString oldValue;
-        QString newValue;
-    };
     struct Failure
     {
         int number = 0;
@@ -78,7 +59,6 @@ private:
     bool EncryptBlockBuffer(QByteArray& buffer);
     // True when the buffer was decrypted and trimmed to its plaintext.
     bool DecryptBlockBuffer(QByteArray& buffer);
-    void addHistory(const QString& type, const QString& oldValue, const QString& newValue);
     void reportFailure(const Failure& failure);
 
     ICryptMessages& messages_;
@@ -90,7 +70,6 @@ private:
     KeySchedule EncryptKeySchedule{};
     QString m_Key_Decrypt;
     KeySchedule DecryptKeySchedule{};
-    std::vector<HistoryEntry> KeyHistory;
     bool m_Activate = false;
 };
 

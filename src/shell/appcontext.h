@@ -62,8 +62,6 @@ public:
     // A row of the settings table ("" until the settings are read).
     QString settingValue(int row) const;
     SettingsTable& settings() { return m_settings; }
-    // What other modules do for the settings passes (the text-processing list, the input language).
-    SettingsHooks& settingsHooks() { return m_settingsHooks; }
     // The table, the settings file and the host services, for the settings windows.
     SettingsContext settingsContext();
 

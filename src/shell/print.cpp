@@ -10,12 +10,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QWidget>
 
-#include <cmath>
+#include <algorithm>
 
 namespace qvl::shell {
 
@@ -75,26 +73,6 @@ std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, cons
     doc->setPlainText(ui::ToLf(text));
     doc->setPageSize(bodyRect(device).size());
     return doc;
-}
-
-QList<QStringList> PrintedPages(const QTextDocument& layout)
-{
-    QList<QStringList> pages;
-    const double pageHeight = layout.pageSize().height();
-    if (pageHeight <= 0)
-        return pages;
-    for (QTextBlock block = layout.begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* lines = block.layout();
-        const double top = layout.documentLayout()->blockBoundingRect(block).top();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const auto page = static_cast<qsizetype>(std::floor((top + line.y()) / pageHeight));
-            while (pages.size() <= page)
-                pages.append(QStringList());
-            pages[page].append(block.text().mid(line.textStart(), line.textLength()));
-        }
-    }
-    return pages;
 }
 
 bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize)

@@ -35,8 +35,6 @@ QString PrintQuestionText(qsizetype length, const QString& deviceName, int fontS
 // width and broken into pages. A device without margins gets 20 mm ones, so that no printer cuts
 // the text at its edge.
 std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, const QString& text, int pointSize);
-// The lines of such a layout as they fall on the pages.
-QList<QStringList> PrintedPages(const QTextDocument& layout);
 // Prints the text page by page; false when the job could not be started or finished.
 bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize);
 

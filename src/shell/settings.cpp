@@ -50,13 +50,6 @@ QString ReadIniValue(const QString& file, const QString& section, const QString&
     return value;
 }
 
-bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value)
-{
-    if (file.isEmpty() || section.isEmpty() || key.isEmpty())
-        return false;
-    return sys::WriteProfileString(file, section, key, value);
-}
-
 bool SettingsWriter::write(const QString& key, const QString& value)
 {
     const sys::ProfileWrite result = m_file.isEmpty() || key.isEmpty()

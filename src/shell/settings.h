@@ -99,9 +99,6 @@ QString ResolveIniPath(const QString& defaultIniPath, const QString& commandLine
 
 // One value ("" when missing); a non-empty one adds 1 to nonEmptyCount. Empty names give "".
 QString ReadIniValue(const QString& file, const QString& section, const QString& key, int& nonEmptyCount);
-// True only when the file now holds the value. Refused: empty names, a line break in the value,
-// a character Windows-1251 cannot hold (it would not read back the same).
-bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
 
 // Writes into sIniFilePath, section "Settings", keeping what each failed write came to, and warns
 // once about them (report()).

@@ -62,7 +62,6 @@ public:
     void onUnload();          // the restart message
 
     bool formReady() const { return m_formReady; }
-    bool fontHintShown() const { return m_fontHintShown; }
 
 private:
     QString storedFontsText() const;

@@ -4,30 +4,9 @@ namespace qvl::store {
 
 namespace {
 
-const QChar kQuote = QLatin1Char('"');
-
 QString bracket(const QString& name)
 {
     return QLatin1Char('[') + name + QLatin1Char(']');
-}
-
-// A literal of the original engine's SQL: the text between double quotes, its quotes doubled.
-QString jetLiteral(QString text)
-{
-    text.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + text + kQuote;
-}
-
-QString jetRecyclerTest(const TSchema& schema, bool recycleBinView)
-{
-    return QStringLiteral("(") + bracket(schema.title()) + (recycleBinView ? QString() : QStringLiteral(" NOT")) +
-           QStringLiteral(" Like ") + jetLiteral(recyclerPattern()) + QLatin1Char(')');
-}
-
-QString jetOrderBy(const TSchema& schema)
-{
-    return QStringLiteral(" ORDER BY ") + bracket(schema.group()) + QStringLiteral(", ") + bracket(schema.title()) +
-           QStringLiteral(", ") + bracket(schema.id()) + QLatin1Char(';');
 }
 
 // jet_like(?n, column), negated on request; the parameter is appended to params.
@@ -76,43 +55,6 @@ EscapedFilter escapeFilter(const QString& text)
     }
     filter.pattern = s;
     return filter;
-}
-
-QString buildNoteQueryJet(const TSchema& schema, const QString& groupFilter, const QString& mask, bool recycleBinView)
-{
-    const EscapedFilter g = escapeFilter(groupFilter);
-    const EscapedFilter m = escapeFilter(mask);
-    QString sql = QStringLiteral("SELECT * FROM ") + bracket(schema.tableName);
-    if (!g.present() && !m.present()) {
-        sql += QStringLiteral(" WHERE ") + jetRecyclerTest(schema, recycleBinView);
-    } else {
-        sql += QStringLiteral(" WHERE (  ");
-        if (g.present())
-            sql += QStringLiteral(" (") + bracket(schema.group()) + (g.negated ? QStringLiteral(" NOT") : QString()) +
-                   QStringLiteral(" Like ") + jetLiteral(g.pattern) + QLatin1Char(')');
-        if (m.present()) {
-            const QString notPart = m.negated ? QStringLiteral(" NOT") : QString();
-            const QString literal = jetLiteral(QLatin1Char('*') + m.pattern + QLatin1Char('*'));
-            if (g.present())
-                sql += QStringLiteral(" AND (");
-            sql += QStringLiteral(" ((") + bracket(schema.title()) + notPart + QStringLiteral(" Like ") + literal +
-                   QStringLiteral(") ") + (m.negated ? QStringLiteral(" AND") : QStringLiteral(" OR")) +
-                   QStringLiteral(" (") + bracket(schema.text()) + notPart + QStringLiteral(" Like ") + literal +
-                   QStringLiteral("))");
-            if (g.present())
-                sql += QStringLiteral(" )");
-        }
-        sql += QStringLiteral("    ) AND ") + jetRecyclerTest(schema, recycleBinView);
-    }
-    return sql + jetOrderBy(schema);
-}
-
-QString buildGroupQueryJet(const TSchema& schema, bool recycleBinView)
-{
-    return QStringLiteral("SELECT DISTINCT ") + bracket(schema.group()) + QStringLiteral(" FROM ") +
-           bracket(schema.tableName) + QStringLiteral(" WHERE ") + bracket(schema.title()) +
-           (recycleBinView ? QString() : QStringLiteral(" NOT")) + QStringLiteral(" Like ") +
-           jetLiteral(recyclerPattern()) + QLatin1Char(';');
 }
 
 BoundQuery buildListQuery(const TSchema& schema, const QString& groupFilter, const QString& mask, bool recycleBinView)

@@ -22,12 +22,6 @@ struct EscapedFilter
 
 EscapedFilter escapeFilter(const QString& text);
 
-// The note query in the original engine's SQL, character for character as the original built it
-// (quotes doubled inside its literals). It documents the escaping; it is never run.
-QString buildNoteQueryJet(const TSchema& schema, const QString& groupFilter, const QString& mask, bool recycleBinView);
-// The original's group query.
-QString buildGroupQueryJet(const TSchema& schema, bool recycleBinView);
-
 // An SQLite statement with its parameters, bound in order as ?1, ?2, ...
 struct BoundQuery
 {

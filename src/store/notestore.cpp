@@ -12,18 +12,6 @@ namespace {
 
 const QString kConnectTitle = QStringLiteral("Ошибка при подключении..");
 
-// Blanks only (U+0020), as the command line has always been trimmed.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 std::optional<qint64> ParseNoteId(const QString& text)
@@ -43,7 +31,7 @@ NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& p
 
 void NoteStore::resolveStartupDatabasePath()
 {
-    m_state.commandLine = ui::core::FilterPathChars(trimBlanks(m_services.commandLine()));
+    m_state.commandLine = ui::core::FilterPathChars(ui::core::TrimBlanks(m_services.commandLine()));
     const QString& commandLine = m_state.commandLine;
 
     if (!commandLine.isEmpty() && !commandLine.endsWith(QLatin1String(".ini"))) {

@@ -5,7 +5,8 @@ namespace qvl::store {
 
 void NoteStore::buildPcUserStamp()
 {
-    // The original read the user name into a 100-character buffer: a longer name read as "".
+    // The stamp has room for a user name of 99 characters: a longer name reads as "" rather than
+    // cut short.
     QString user = m_account.userName();
     if (user.size() > 99)
         user.clear();

@@ -26,7 +26,7 @@ public:
     // Cancel gives no value, which is not the same as an empty answer.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                             std::optional<QPoint> positionTwips = std::nullopt) = 0;
-    // Lets pending window events run (the original's DoEvents).
+    // Lets pending window events run, so that a window changed during a long operation repaints.
     virtual void doEvents() {}
 };
 

@@ -6,27 +6,22 @@ void InitSchemaNames(TSchema& schema)
 {
     schema.tableName = QStringLiteral("Data1");
     schema.fields = {{
-        {QStringLiteral("id"), FileTypeLong, MemoryTypeLongText},
-        {QStringLiteral("ProgramLanguage"), FileTypeText, MemoryTypeText},
-        {QStringLiteral("TitleFunction"), FileTypeText, MemoryTypeText},
-        {QStringLiteral("TextFunction"), FileTypeMemo, MemoryTypeText},
+        {QStringLiteral("id"), FileTypeLong},
+        {QStringLiteral("ProgramLanguage"), FileTypeText},
+        {QStringLiteral("TitleFunction"), FileTypeText},
+        {QStringLiteral("TextFunction"), FileTypeMemo},
     }};
 }
 
-void ResetResultTable(ResultTable& table, const TSchema& schema)
+void ResetResultTable(ResultTable& table, const TSchema&)
 {
     table.rows.clear();
     table.current = -1;
-    table.columns.clear();
-    for (const SchemaField& field : schema.fields)
-        table.columns.append(field.name);
-    table.open = true;
 }
 
-void ResetGroupTable(GroupTable& table, const TSchema& schema)
+void ResetGroupTable(GroupTable& table, const TSchema&)
 {
     table.groups.clear();
-    table.columns = QStringList{schema.group()};
     table.open = true;
 }
 
@@ -38,11 +33,6 @@ QString recyclerMark()
 QString recyclerPattern()
 {
     return recyclerMark() + QLatin1Char('*');
-}
-
-bool isInRecycleBin(QStringView title)
-{
-    return title.startsWith(recyclerMark(), Qt::CaseInsensitive);
 }
 
 } // namespace qvl::store

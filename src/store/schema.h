@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <array>
 #include <vector>
@@ -10,15 +9,13 @@
 // The vocabulary of the note database and the two tables kept in memory between operations.
 namespace qvl::store {
 
-// Type codes kept as documentation of the original file: only database creation maps them.
+// The column types a new database file gets: creation maps them to SQLite's types.
 enum FileType : int { FileTypeLong = 4, FileTypeText = 10, FileTypeMemo = 12 };
-enum MemoryType : int { MemoryTypeText = 202, MemoryTypeLongText = 203 };
 
 struct SchemaField
 {
     QString name;
     int fileType = 0;
-    int memoryType = 0;
 };
 
 // tSchema: the table name and its four columns in column order. Every SQL text, field access and
@@ -57,30 +54,27 @@ struct StoredNote
     QString text;
 };
 
-// rsResultTable: row i is item i of the note list. "Not open" is not the same as "open and empty".
+// rsResultTable: row i is item i of the note list.
 struct ResultTable
 {
     std::vector<NoteRow> rows;
     int current = -1;
-    bool open = false;
-    QStringList columns;
 
     int rowCount() const { return int(rows.size()); }
 };
 
-// rsGroupTable: one row per group offered in the group box, one column.
+// rsGroupTable: one row per group offered in the group box. "Not open" is not the same as "open
+// and empty".
 struct GroupTable
 {
     QStringList groups;
     bool open = false;
-    QStringList columns;
 
     int rowCount() const { return int(groups.size()); }
 };
 
-// Discards rows and columns, then opens the table empty with the four columns of tSchema.
+// Empty the tables; the group table then counts as open.
 void ResetResultTable(ResultTable& table, const TSchema& schema);
-// The same with the one column ProgramLanguage.
 void ResetGroupTable(GroupTable& table, const TSchema& schema);
 
 // A note is in the recycle bin when its title begins with this mark (letter case ignored by the
@@ -88,6 +82,5 @@ void ResetGroupTable(GroupTable& table, const TSchema& schema);
 QString recyclerMark();
 // The pattern the list query tests titles against: the mark followed by "*".
 QString recyclerPattern();
-bool isInRecycleBin(QStringView title);
 
 } // namespace qvl::store

@@ -1,5 +1,6 @@
 #include "tools/commands.h"
 
+#include "platform/sys/files.h"
 #include "tools/tagblocks.h"
 #include "ui/core/textutil.h"
 
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace qvl::tools {
 
@@ -41,23 +43,21 @@ public:
 
     std::optional<int> runOpener(const QString& url) override
     {
-        // Kept on the heap: a handler still running after the wait must not be killed with the object.
-        auto* process = new QProcess;
+        auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral("xdg-open"));
         process->setArguments({url});
         process->setStandardInputFile(QProcess::nullDevice());
         process->start();
-        if (!process->waitForStarted()) {
-            delete process;
+        if (!process->waitForStarted())
             return -1;
-        }
         if (!process->waitForFinished(kOpenerWaitMs)) {
-            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            // Destroying a running QProcess kills it: a handler still running after the wait lives
+            // on and releases itself once it finishes.
+            QProcess* running = process.release();
+            QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
             return std::nullopt;
         }
-        const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-        delete process;
-        return code;
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     }
 };
 
@@ -120,26 +120,22 @@ int startProgram(ICommandSystem& system, const QString& program, const QString& 
                                                                                      : opencode::BadProgram;
 }
 
-bool pathExists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
-
-// Steps 4.1 to 4.3 of the look-up: the path to open, nothing when none applies.
+// The command as a path that exists as given, beside the database or in the program's folder (or a
+// web address as typed): the path to open, nothing when none applies.
 std::optional<QString> lookUp(const QString& command, const CommandContext& context)
 {
-    if (pathExists(command) || startsWithCi(command, u"www.") || startsWithCi(command, u"http://"))
+    if (sys::pathExists(command) || startsWithCi(command, u"www.") || startsWithCi(command, u"http://"))
         return command;
     const QString& db = context.databasePath;
     const qsizetype slash = db.lastIndexOf(u'/');
     if (slash >= 0) {
         const QString beside = db.left(slash + 1) + command;
-        if (pathExists(beside))
+        if (sys::pathExists(beside))
             return beside;
     }
     if (!context.programFolder.isEmpty()) {
         const QString inProgramFolder = context.programFolder + u'/' + command;
-        if (pathExists(inProgramFolder))
+        if (sys::pathExists(inProgramFolder))
             return inProgramFolder;
     }
     return std::nullopt;
@@ -367,7 +363,8 @@ void ExecuteFileBlocks(const QString& noteText, bool silent, CommandContext& con
         return;
     }
     for (const TaggedBlock& block : scan.blocks) {
-        // Text after an unclosed tag is prose: step 6 would try ever shorter beginnings of it as programs.
+        // Text after an unclosed tag is prose: splitting it at its blanks would try ever shorter
+        // beginnings of it as programs.
         if (!block.closed)
             continue;
         QString content = noteText.mid(block.contentStart, block.contentLength);

@@ -10,11 +10,6 @@ const QString kReplacementPrompt =
     QStringLiteral("Укажите символ или набор символов, который будет замещать КАЖДЫЙ из удаляемых символов "
                    "(по-умолчанию пустая строка). Шаг 2 из 2.");
 
-int ParameterCount(TextOperation op)
-{
-    return static_cast<int>(DefaultOperationParams(op).size());
-}
-
 } // namespace
 
 std::optional<TextOperation> OperationWithParametersOf(const QString& itemText)
@@ -75,11 +70,6 @@ QString ParameterSuffix(TextOperation op, const QStringList& params, int filled)
     default:
         return {};
     }
-}
-
-QString ItemTextWithParameters(TextOperation op, const QStringList& params)
-{
-    return OperationName(op) + ParameterSuffix(op, params, ParameterCount(op));
 }
 
 QString CodePageAnswer(const std::optional<QString>& answer)

@@ -31,8 +31,6 @@ std::vector<ParameterStep> ParameterSteps(TextOperation op);
 // ("[" and "]" inside a parameter are shown as they are). Nothing for an operation without
 // parameters.
 QString ParameterSuffix(TextOperation op, const QStringList& params, int filled);
-// The name followed by the suffix with every parameter shown.
-QString ItemTextWithParameters(TextOperation op, const QStringList& params);
 
 // What a step of operation 8 stores: a 32-bit whole number as decimal text; Cancel and any answer
 // that is no such number give "0", which the run passes over (never the previous step's number).

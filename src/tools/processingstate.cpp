@@ -166,8 +166,6 @@ std::optional<QString> NonEmpty(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-const QString kTrueTrue = QStringLiteral("TrueTrue");
-
 } // namespace
 
 ProcessingHeaderValues ReadProcessingHeader(const ProcessingHeader& header)
@@ -227,19 +225,6 @@ void ParseProcessingState(std::optional<ProcessingState>& state, const QString& 
         parsed.items.push_back(std::move(item));
     }
     state = std::move(parsed);
-}
-
-void LoadProcessingStateSetting(std::optional<ProcessingState>& state, const QString& row9, const QString& value)
-{
-    if (row9 == kTrueTrue)
-        ParseProcessingState(state, value);
-}
-
-std::optional<QString> ProcessingStateSettingToWrite(const std::optional<ProcessingState>& state, const QString& row9)
-{
-    if (row9 != kTrueTrue)
-        return std::nullopt;
-    return SerializeProcessingState(state);
 }
 
 } // namespace qvl::tools

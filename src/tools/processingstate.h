@@ -11,8 +11,6 @@
 // the settings file (key FunctionChangesUserText).
 namespace qvl::tools {
 
-inline const QString kProcessingStateKey = QStringLiteral("FunctionChangesUserText");
-
 // Row 0 of the saved state. Every field is text: the window stores numbers, a parsed value gives
 // whatever the file held, and only the restore reads them as numbers.
 struct ProcessingHeader
@@ -59,11 +57,5 @@ QString SerializeProcessingState(const std::optional<ProcessingState>& state);
 // ParseProcessingState: "" leaves the state as it is; otherwise replaces it. Values written
 // before the escapes existed read as they always did.
 void ParseProcessingState(std::optional<ProcessingState>& state, const QString& value);
-
-// The settings glue. Row 9 of the settings table ("TrueTrue" when the settings are saved and the
-// extended mode is on) decides whether the value is read at start-up and written at shutdown.
-// The value to write is nothing when row 9 forbids it, and "" only when there is no state.
-void LoadProcessingStateSetting(std::optional<ProcessingState>& state, const QString& row9, const QString& value);
-std::optional<QString> ProcessingStateSettingToWrite(const std::optional<ProcessingState>& state, const QString& row9);
 
 } // namespace qvl::tools

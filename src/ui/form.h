@@ -19,7 +19,7 @@ namespace qvl::ui {
 // unloading. Mixed into QvlForm and QvlMainForm below.
 //
 // Windows are created with new and without a parent: a window owns itself, and unloading deletes it
-// (deleteLater), as closing a window released it in the original.
+// (deleteLater), so that a closed window releases everything it holds.
 class FormBase
 {
 public:

@@ -1,5 +1,7 @@
 #include "ui/formregistry.h"
 
+#include "ui/core/textutil.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -26,28 +28,16 @@ Registry& registry()
     return r;
 }
 
-// Trims blanks only (U+0020), as every name comparison of the program does.
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == u' ')
-        ++b;
-    while (e > b && s.at(e - 1) == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool sameName(const QWidget* w, const QString& trimmedName)
 {
-    return QString::compare(trimBlanks(w->objectName()), trimmedName, Qt::CaseInsensitive) == 0;
+    return QString::compare(core::TrimBlanks(w->objectName()), trimmedName, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
 bool FormNameMatches(const QWidget* window, const QString& name)
 {
-    const QString wanted = trimBlanks(name);
+    const QString wanted = core::TrimBlanks(name);
     return window && !wanted.isEmpty() && sameName(window, wanted);
 }
 
@@ -122,7 +112,7 @@ bool IsFormLoaded(const QString& name)
 
 int FindFormIndex(const QString& name)
 {
-    const QString wanted = trimBlanks(name);
+    const QString wanted = core::TrimBlanks(name);
     if (wanted.isEmpty())
         return -1;
     Registry& r = registry();

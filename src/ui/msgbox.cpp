@@ -1,6 +1,7 @@
 #include "ui/msgbox.h"
 
 #include "ui/modal.h"
+#include "ui/textbox.h"
 #include "ui/twips.h"
 #include "ui/windowops.h"
 
@@ -39,15 +40,6 @@ struct Script
 Script& script()
 {
     static Script s;
-    return s;
-}
-
-// Labels show LF; a CR would be drawn as a blank.
-QString forDisplay(const QString& text)
-{
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(u'\r', u'\n');
     return s;
 }
 
@@ -248,7 +240,7 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("MsgBoxText"));
     text_->setTextFormat(Qt::PlainText);
-    text_->setText(forDisplay(prompt));
+    text_->setText(ToLf(prompt)); // labels show LF; a CR would be drawn as a blank
     // The texts come wrapped to their widths; a label wrapping them again gives ragged lines.
     text_->setWordWrap(false);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -350,7 +342,7 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(DialogWindowTitle(title));
-    dialog.setLabelText(forDisplay(prompt));
+    dialog.setLabelText(ToLf(prompt));
     if (auto* label = dialog.findChild<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
         // The prompts are long single lines; wrapped at a fixed width they keep the box narrow.

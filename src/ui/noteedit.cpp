@@ -13,16 +13,6 @@ NoteEdit::NoteEdit(QWidget* parent) : QPlainTextEdit(parent)
     TrackDataChanged(this);
 }
 
-bool NoteEdit::dataChanged() const
-{
-    return DataChanged(this);
-}
-
-void NoteEdit::setDataChanged(bool changed)
-{
-    SetDataChanged(this, changed);
-}
-
 void NoteEdit::setTextMargins(int left, int right)
 {
     if (left < 0 && right < 0)

@@ -13,10 +13,6 @@ class NoteEdit : public QPlainTextEdit
 public:
     explicit NoteEdit(QWidget* parent = nullptr);
 
-    // Set by every change of the text, also by code; cleared only explicitly.
-    bool dataChanged() const;
-    void setDataChanged(bool changed);
-
     // Inner margins in pixels; a negative value keeps that side. The text is not set again, so
     // undo, selection, scroll position and DataChanged stay.
     void setTextMargins(int left, int right);

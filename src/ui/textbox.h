@@ -84,7 +84,7 @@ struct ControlSelection
     QString text;
     int start = 0;
     int length = 0;
-    bool valid = false; // false: no text or combo box (the original's three empty texts)
+    bool valid = false; // false: no text or combo box (three empty texts)
 
     // The three decimal texts the callers store: ("", "", "") when not valid.
     QStringList toTriple() const;

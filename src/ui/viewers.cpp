@@ -198,12 +198,6 @@ QString PopUpConnectingCaption(const QString& tag)
     return tag + QStringLiteral(" [подключение к БД..]");
 }
 
-QString PopUpProgressCaption(const QString& tag, int percent)
-{
-    return tag + QStringLiteral(" [поиск: ") + QStringLiteral("%1").arg(percent, 3, 10, QLatin1Char('0')) +
-           QStringLiteral("%]");
-}
-
 QString PopUpConnectingText()
 {
     return QStringLiteral("Пожалуйста подождите, происходит подключение к БД...\r\n"

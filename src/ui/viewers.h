@@ -78,9 +78,9 @@ private:
     bool centred_ = false;
 };
 
-// The pop-up's captions: Tag + " [подключение к БД..]" and Tag + " [поиск: NNN%]".
+// The pop-up's caption while start-up connects: Tag + " [подключение к БД..]". The list fill
+// shows its own progress in the caption.
 QString PopUpConnectingCaption(const QString& tag);
-QString PopUpProgressCaption(const QString& tag, int percent);
 // The text start-up puts into P1.
 QString PopUpConnectingText();
 

@@ -216,21 +216,6 @@ void FocusLastForm()
     FocusForm(LoadedFormAt(LoadedFormCount() - 1));
 }
 
-void SetFormsVisible(bool visible, const QString& name)
-{
-    QList<QWidget*> order = LoadedForms();
-    if (!visible)
-        std::reverse(order.begin(), order.end());
-    for (QWidget* w : order) {
-        if (name.isEmpty()) {
-            w->setVisible(visible);
-        } else if (FormNameMatches(w, name)) {
-            w->setVisible(visible);
-            return;
-        }
-    }
-}
-
 QWidget* MainWindowForm()
 {
     return FindForm(QStringLiteral("Frm1"));

@@ -66,10 +66,6 @@ void FocusPreviousForm(QWidget* closing = nullptr);
 // Focus to the last loaded window.
 void FocusLastForm();
 
-// Shows or hides every loaded window (name "") or the first of that name in the walk order. Hiding
-// walks from the last loaded to the first, showing from the first to the last.
-void SetFormsVisible(bool visible, const QString& name);
-
 // The main window ("Frm1") when it is loaded.
 QWidget* MainWindowForm();
 

@@ -40,6 +40,13 @@ protected:
         return b.left(L);
     }
 
+    // Sets the flag as a decryption under the right key does.
+    void setCorrectKeyFlag()
+    {
+        crypt.DecryptString(cipherText(framed("kk", 2, 16), QStringLiteral("k")), QStringLiteral("k"), true);
+        ASSERT_TRUE(crypt.LastDecript_With_CorrectKey());
+    }
+
     test::RecordingMessages messages;
     test::FixedRandom random;
     clsCrypt crypt{messages, random};
@@ -136,8 +143,7 @@ TEST(CryptRoundTrip, EveryLengthEveryKeyBothForms)
         }
     }
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(crypt.Key_Encrypt(), QString());
-    EXPECT_EQ(crypt.Key_Decrypt(), QString());
+    EXPECT_EQ(crypt.EncryptString(QStringLiteral("x"), QString(), true), QStringLiteral("x")) << "no key stayed behind";
 }
 
 TEST_F(CryptTest, EveryWindows1251CharacterAndEveryKindOfText)
@@ -213,7 +219,7 @@ TEST_F(CryptTest, LineBreaksInTheCipherText)
 TEST_F(CryptTest, WrongKeyGivesTheFullDecryptedLengthAndNoMessage)
 {
     const QString cipher = crypt.EncryptString(QStringLiteral("секрет"), kKey, true); // n = 8, L = 24
-    crypt.setLastDecript_With_CorrectKey(true);
+    setCorrectKeyFlag();
     const QString result = crypt.DecryptString(cipher, QStringLiteral("Вход4"), true);
     EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
     EXPECT_EQ(result.size(), 24);
@@ -289,10 +295,9 @@ TEST_F(CryptTest, AcceptanceNeedsTheTrimAndTheCheckCharacters)
 
 TEST_F(CryptTest, EmptyCipherTextIsAFailureShownWithNumberAndDescription)
 {
-    crypt.setKey_Decrypt(QStringLiteral("свой"));
     for (const QString& text : {QStringLiteral("=="), QStringLiteral("\r\n"), QStringLiteral("=\r\n=")}) {
         messages.shown.clear();
-        crypt.setLastDecript_With_CorrectKey(true);
+        setCorrectKeyFlag();
         EXPECT_EQ(crypt.DecryptString(text, kKey, true), QString());
         EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -301,7 +306,6 @@ TEST_F(CryptTest, EmptyCipherTextIsAFailureShownWithNumberAndDescription)
                   QStringLiteral("#1001: Нет зашифрованного текста: после удаления переводов строк и знаков \"=\" "
                                  "ничего не осталось."));
         EXPECT_FALSE(messages.shown[0].first.contains(kKey));
-        EXPECT_EQ(crypt.Key_Decrypt(), QStringLiteral("свой"));
     }
     // "a" is one 0 byte: not a cipher buffer, but no failure either.
     messages.shown.clear();
@@ -317,8 +321,8 @@ TEST_F(CryptTest, PassThroughCases)
     EXPECT_EQ(crypt.DecryptString(QString(), kKey, true), QString());
     EXPECT_EQ(random.calls, 0);
 
-    // No key anywhere: the text passes unchanged, the flag keeps its value.
-    crypt.setLastDecript_With_CorrectKey(true);
+    // No key: the text passes unchanged, the flag keeps its value.
+    setCorrectKeyFlag();
     EXPECT_EQ(crypt.EncryptString(QStringLiteral("abc"), QString(), true), QStringLiteral("abc"));
     EXPECT_EQ(crypt.DecryptString(QStringLiteral("abc"), QString(), true), QStringLiteral("abc"));
     EXPECT_TRUE(crypt.LastDecript_With_CorrectKey());
@@ -333,21 +337,11 @@ TEST_F(CryptTest, PassThroughCases)
 
 TEST_F(CryptTest, CallKeyIsForOneCallOnly)
 {
-    crypt.setKey_Encrypt(QStringLiteral("свой"));
-    crypt.setKey_Decrypt(QStringLiteral("свой"));
-    const QString history = crypt.History_Change_Keys();
-
     const QString cipher = crypt.EncryptString(QStringLiteral("текст"), kKey, true);
-    EXPECT_EQ(crypt.Key_Encrypt(), QStringLiteral("свой"));
     EXPECT_EQ(crypt.DecryptString(cipher, kKey, true), QStringLiteral("текст"));
-    EXPECT_EQ(crypt.Key_Decrypt(), QStringLiteral("свой"));
-    EXPECT_EQ(crypt.History_Change_Keys(), history);
-
-    // The instance's own key, used when the call gives none, is not the call key.
-    crypt.DecryptString(cipher, QString(), true);
-    EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
-    const QString own = crypt.EncryptString(QStringLiteral("текст"), QString(), true);
-    EXPECT_EQ(crypt.DecryptString(own, QStringLiteral("свой"), true), QStringLiteral("текст"));
+    // A call without a key passes the text through: no earlier call's key stayed behind.
+    EXPECT_EQ(crypt.EncryptString(QStringLiteral("текст"), QString(), true), QStringLiteral("текст"));
+    EXPECT_EQ(crypt.DecryptString(cipher, QString(), true), cipher);
 }
 
 TEST_F(CryptTest, ProgressEvents)
@@ -365,39 +359,6 @@ TEST_F(CryptTest, ProgressEvents)
     crypt.DecryptString(cipher, QStringLiteral("чужой"), true);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back(), -100);
-}
-
-TEST(CryptHistory, RecordsChangesWithLengthsOnly)
-{
-    test::RecordingMessages messages;
-    clsCrypt crypt(messages);
-    EXPECT_EQ(crypt.History_Change_Keys(), QString());
-    EXPECT_FALSE(crypt.Activate());
-    EXPECT_EQ(crypt.Key_Encrypt(), QString());
-
-    crypt.setActivate(true);
-    crypt.setActivate(true); // no change, no entry
-    const QStringList first = crypt.History_Change_Keys().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(first.size(), 4);
-    EXPECT_TRUE(first[0].startsWith(QStringLiteral("Date:\t\t")));
-    EXPECT_GT(first[0].size(), 7);
-    EXPECT_EQ(first[1], QStringLiteral("Type:\t\tChange mode"));
-    EXPECT_EQ(first[2], QStringLiteral("Old key:\t(5)\tFalse"));
-    EXPECT_EQ(first[3], QStringLiteral("New key:\t(4)\tTrue"));
-
-    crypt.setKey_Encrypt(kKey);
-    crypt.setKey_Encrypt(kKey);
-    crypt.setKey_Decrypt(QStringLiteral("ab"));
-    crypt.setKey_Decrypt(QString());
-    const QString report = crypt.History_Change_Keys();
-    const QStringList blocks = report.split(QStringLiteral("\r\n\r\n"));
-    ASSERT_EQ(blocks.size(), 4);
-    EXPECT_TRUE(blocks[1].endsWith(QStringLiteral("\r\nType:\t\tEncrypt key\r\nOld key:\t(0)\r\nNew key:\t(5)")));
-    EXPECT_TRUE(blocks[2].endsWith(QStringLiteral("\r\nType:\t\tDecrypt key\r\nOld key:\t(0)\r\nNew key:\t(2)")));
-    EXPECT_TRUE(blocks[3].endsWith(QStringLiteral("\r\nType:\t\tDecrypt key\r\nOld key:\t(2)\r\nNew key:\t(0)")));
-    EXPECT_FALSE(report.contains(kKey));
-    EXPECT_EQ(crypt.Key_Encrypt(), kKey);
-    EXPECT_EQ(crypt.Key_Decrypt(), QString());
 }
 
 TEST(CryptStateTest, KeyInForceIsNeverEmpty)

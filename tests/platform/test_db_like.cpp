@@ -29,7 +29,7 @@ class JetLikeCases : public ::testing::TestWithParam<LikeCase>
 
 } // namespace
 
-TEST_P(JetLikeCases, MatchesAsTheOriginalEngine)
+TEST_P(JetLikeCases, MatchesWildcardsSetsAndDigitsCaseInsensitively)
 {
     const LikeCase& c = GetParam();
     EXPECT_EQ(JetLike::match(QStringView(c.pattern), QStringView(c.text)), c.expected);
@@ -114,8 +114,6 @@ TEST(JetSortOrder, IgnoresCaseAndPutsYoAfterYe)
                      [](const QString& a, const QString& b) { return qvl::db::jetSortCompare(a, b) < 0; });
     EXPECT_EQ(words, (QStringList{u"b"_s, u"а"_s, u"Е"_s, u"еж"_s, u"елка"_s, u"ё"_s, u"Ёлка"_s, u"ж"_s, u"Я"_s}));
     EXPECT_EQ(qvl::db::jetSortCompare(u"Работа", u"РАБОТА"), 0);
-    EXPECT_EQ(qvl::db::jetNoCaseCompare(u"Ёж", u"ёЖ"), 0);
-    EXPECT_NE(qvl::db::jetNoCaseCompare(u"ёж", u"еж"), 0);
 }
 
 // SQLite hands the function and the collations UTF-8; they must agree with the UTF-16 rules.
@@ -163,9 +161,23 @@ TEST(JetSortOrder, Utf8OrdersAgreeWithUtf16)
             EXPECT_EQ(sign(qvl::db::jetSortCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
                       sign(qvl::db::jetSortCompare(a, b)))
                 << a.toStdString() << " / " << b.toStdString();
-            EXPECT_EQ(
-                sign(qvl::db::jetNoCaseCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
-                sign(qvl::db::jetNoCaseCompare(a, b)))
+        }
+}
+
+TEST(JetNoCase, EqualExactlyWhenTheCaseFoldedTextsAreEqual)
+{
+    const QStringList words{u""_s,  u"a"_s, u"A"_s,      u"ab"_s,     u"Ёж"_s,    u"ёЖ"_s,     u"еж"_s,    u"ж"_s,
+                            u"😀"_s, u"Я"_s, u"\uFF21"_s, u"\uFF41"_s, u"Zebra"_s, u"zebra!"_s, u"ΣΟΦΊΑ"_s, u"σοφία"_s};
+    auto noCase = [](const QString& a, const QString& b) {
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        return qvl::db::jetNoCaseCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString& a : words)
+        for (const QString& b : words) {
+            EXPECT_EQ(noCase(a, b) == 0, a.toCaseFolded() == b.toCaseFolded())
                 << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(sign(noCase(a, b)), -sign(noCase(b, a))) << a.toStdString() << " / " << b.toStdString();
         }
 }

@@ -33,7 +33,7 @@ protected:
     QTemporaryDir dir;
 };
 
-// A file as the original program and a hand editor leave it on Windows: CR LF, a comment, an
+// A file as the Windows profile functions and a hand editor leave it: CR LF, a comment, an
 // unknown section, keys in some order, mixed letter case, blanks around "=".
 const QByteArray kWindowsFile = "; written by hand\r\n"
                                 "[Other]\r\n"
@@ -123,7 +123,7 @@ TEST_F(Profile, CyrillicRoundTripsThroughWindows1251Bytes)
     EXPECT_EQ(ReadProfileString(path(), "Settings", "List"), "aЇbїcі€");
 }
 
-TEST_F(Profile, SequenceOfWritesBuildsTheOriginalsLayout)
+TEST_F(Profile, SequenceOfWritesBuildsTheWindowsLayout)
 {
     ASSERT_TRUE(WriteProfileString(path(), "Settings", "SaveAndRestoreTheSettings", "True"));
     ASSERT_TRUE(WriteProfileString(path(), "Settings", "RestoreTheWindowSize", "False"));
@@ -232,8 +232,6 @@ TEST_F(Profile, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenRewriting)
     ASSERT_TRUE(WriteProfileString(path(), "Settings", "B", "2"));
     ASSERT_TRUE(WriteProfileString(path(), "Settings", "A", "3"));
     EXPECT_EQ(bytes(), mark + "[Settings]\r\nDefaultKey=\xCA\xEB\xFE\xF7\r\nA=3\r\nB=2\r\n");
-    ASSERT_TRUE(DeleteProfileKey(path(), "Settings", "B"));
-    EXPECT_EQ(bytes(), mark + "[Settings]\r\nDefaultKey=\xCA\xEB\xFE\xF7\r\nA=3\r\n");
 
     // Only a leading mark is one; and a file without it gets none.
     put("[Settings]\r\nA=1\r\n");
@@ -246,23 +244,7 @@ TEST_F(Profile, WhatCannotBeReadIsNotWrittenOver)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("q.ini")));
     EXPECT_EQ(TryWriteProfileString(path(), "Settings", "K", "v"), ProfileWrite::Unreadable);
-    EXPECT_FALSE(DeleteProfileKey(path(), "Settings", "K"));
     EXPECT_TRUE(QFileInfo(path()).isDir());
-}
-
-TEST_F(Profile, DeleteRemovesOnlyThatKeyLine)
-{
-    put(kWindowsFile);
-    ASSERT_TRUE(DeleteProfileKey(path(), "settings", "restorethewindowsize"));
-    EXPECT_EQ(ReadProfileString(path(), "Settings", "RestoreTheWindowSize", "gone"), "gone");
-    QByteArray expected = kWindowsFile;
-    expected.replace("RestoreTheWindowSize = True\r\n", "");
-    EXPECT_EQ(bytes(), expected);
-
-    EXPECT_TRUE(DeleteProfileKey(path(), "Settings", "NotThere"));
-    EXPECT_EQ(bytes(), expected);
-    EXPECT_TRUE(DeleteProfileKey(path("none.ini"), "Settings", "K"));
-    EXPECT_FALSE(QFile::exists(path("none.ini")));
 }
 
 TEST_F(Profile, PermissionsSurviveTheAtomicReplace)
@@ -281,7 +263,6 @@ TEST_F(Profile, UnreadableFileIsNeverReplaced)
     put(kWindowsFile);
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::WriteOwner));
     EXPECT_EQ(TryWriteProfileString(path(), "Settings", "K", "v"), ProfileWrite::Unreadable);
-    EXPECT_FALSE(DeleteProfileKey(path(), "Settings", "RestoreTheWindowSize"));
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(bytes(), kWindowsFile);
 }

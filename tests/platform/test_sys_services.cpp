@@ -88,62 +88,13 @@ protected:
     const QString folder = dir.filePath("папка");
 };
 
-TEST_F(Files, ExistenceLengthAndDate)
+TEST_F(Files, Existence)
 {
     EXPECT_TRUE(pathExists(file));
     EXPECT_TRUE(pathExists(folder));
     EXPECT_FALSE(pathExists(""));
     EXPECT_FALSE(pathExists(dir.filePath("none")));
     EXPECT_FALSE(pathExists(file + "/")); // a file is no folder
-
-    EXPECT_EQ(fileLength(file), 5);
-    EXPECT_EQ(fileLength(folder), -1);
-    EXPECT_EQ(fileLength(dir.filePath("none")), -1);
-    EXPECT_EQ(fileLength(""), -1);
-
-    const QDateTime stamp(QDate(2013, 3, 5), QTime(9, 7, 2));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
-    }
-    EXPECT_EQ(fileLastModified(file), stamp);
-    EXPECT_FALSE(fileLastModified(dir.filePath("none")).isValid());
-    EXPECT_FALSE(fileLastModified("").isValid());
-}
-
-TEST_F(Files, RenameNeverOverwrites)
-{
-    const QString other = dir.filePath("other.qvl");
-    QFile f(other);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
-
-    EXPECT_FALSE(renamePath(file, other));
-    EXPECT_EQ(fileLength(other), 1);
-    EXPECT_FALSE(renamePath(file, folder));
-    EXPECT_EQ(fileLength(file), 5);
-    EXPECT_FALSE(renamePath(dir.filePath("none"), dir.filePath("none2")));
-    EXPECT_FALSE(renamePath(file, ""));
-
-    const QString moved = file + "_compact";
-    EXPECT_TRUE(renamePath(file, moved));
-    EXPECT_FALSE(pathExists(file));
-    EXPECT_EQ(fileLength(moved), 5);
-
-    EXPECT_TRUE(renamePath(folder, dir.filePath("новая")));
-    EXPECT_TRUE(QFileInfo(dir.filePath("новая")).isDir());
-}
-
-TEST_F(Files, DeleteRemovesFilesOnly)
-{
-    EXPECT_FALSE(deleteFile(folder));
-    EXPECT_TRUE(pathExists(folder));
-    EXPECT_FALSE(deleteFile(dir.filePath("none")));
-    EXPECT_FALSE(deleteFile(""));
-    EXPECT_TRUE(deleteFile(file));
-    EXPECT_FALSE(pathExists(file));
 }
 
 TEST(Program, IdentityOfTheRunningProgram)

@@ -1,5 +1,6 @@
 #include "test_settings_app.h"
 
+#include "platform/sys/profile.h"
 #include "shell/settingswindow.h"
 #include "shell/windows/Frm9.h"
 #include "store/notestore.h"
@@ -224,8 +225,8 @@ TEST_F(SettingsWindow, FontHintOncePerOpeningAndTheRestartMessageAfterApplying)
 
     // A new opening may show the hint again (now that no fonts are stored); closing without
     // applying leaves row 7 as it is.
-    ASSERT_TRUE(shell::WriteIniValue(iniPath(), shell::kSettingsSection, QStringLiteral("SaveAndRestoreFontSettings"),
-                                     QString()));
+    ASSERT_TRUE(sys::WriteProfileString(iniPath(), shell::kSettingsSection,
+                                        QStringLiteral("SaveAndRestoreFontSettings"), QString()));
     openWindow();
     setBox(7, false);
     EXPECT_EQ(messages().size(), 3u);

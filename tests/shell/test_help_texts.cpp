@@ -109,12 +109,12 @@ TEST(HelpTexts, LicenceIsTheProjectsOwn)
     const QString licencePath = QStringLiteral(QVL_SOURCE_DIR "/LICENSE");
     QFile file(licencePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << licencePath.toStdString();
-    const QString original = QString::fromUtf8(file.readAll());
+    const QString licenceFile = QString::fromUtf8(file.readAll());
     const QStringList licence = shell::LicenceLines();
-    EXPECT_TRUE(original.startsWith(QStringLiteral("MIT License")));
+    EXPECT_TRUE(licenceFile.startsWith(QStringLiteral("MIT License")));
     EXPECT_EQ(licence.first(), QStringLiteral("Лицензия MIT"));
-    // The same holders as the original.
-    const QString copyright = original.split(QLatin1Char('\n')).at(2).trimmed();
+    // The same holders as the licenceFile.
+    const QString copyright = licenceFile.split(QLatin1Char('\n')).at(2).trimmed();
     EXPECT_TRUE(copyright.startsWith(QStringLiteral("Copyright")));
     EXPECT_TRUE(licence.contains(copyright));
 }

@@ -1,24 +1,48 @@
 #include "shell/print.h"
-#include <QTextBlock>
 
 #include "ui/core/textutil.h"
 #include "ui/msgbox.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace qvl;
 using ui::DialogScript;
 
 namespace {
+
+// The lines of a print layout as they fall on the pages.
+QList<QStringList> PrintedPages(const QTextDocument& layout)
+{
+    QList<QStringList> pages;
+    const double pageHeight = layout.pageSize().height();
+    if (pageHeight <= 0)
+        return pages;
+    for (QTextBlock block = layout.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        const double top = layout.documentLayout()->blockBoundingRect(block).top();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const auto page = static_cast<qsizetype>(std::floor((top + line.y()) / pageHeight));
+            while (pages.size() <= page)
+                pages.append(QStringList());
+            pages[page].append(block.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return pages;
+}
 
 // Pages of a PDF file as the writer marks them.
 int pdfPageCount(const QString& path)
@@ -169,7 +193,7 @@ TEST_F(PrintNote, LongTextIsWrappedToThePageAndBrokenIntoPages)
     // No margins of its own: 20 mm all round.
     EXPECT_NEAR(writer.pageLayout().margins(QPageLayout::Millimeter).left(), 20, 0.01);
 
-    const QList<QStringList> pages = shell::PrintedPages(*layout);
+    const QList<QStringList> pages = PrintedPages(*layout);
     ASSERT_GE(pages.size(), 2);
     QString joined;
     int lines = 0;

@@ -45,13 +45,15 @@ TEST(SettingsFile, ReadsCountOnlyNonEmptyValuesAndWritesRefuseEmptyNames)
     EXPECT_EQ(shell::ReadIniValue(QString(), shell::kSettingsSection, QStringLiteral("A"), count), QString());
     EXPECT_EQ(count, 1);
 
-    EXPECT_FALSE(shell::WriteIniValue(run.iniPath(), shell::kSettingsSection, QString(), QStringLiteral("x")));
-    EXPECT_FALSE(shell::WriteIniValue(QString(), shell::kSettingsSection, QStringLiteral("A"), QStringLiteral("x")));
-    EXPECT_TRUE(shell::WriteIniValue(run.iniPath(), shell::kSettingsSection, QStringLiteral("B"), QStringLiteral("€")));
+    test::FakeMessages messages;
+    shell::SettingsWriter writer(run.iniPath(), messages);
+    EXPECT_FALSE(writer.write(QString(), QStringLiteral("x")));
+    EXPECT_FALSE(shell::SettingsWriter(QString(), messages).write(QStringLiteral("A"), QStringLiteral("x")));
+    EXPECT_TRUE(writer.write(QStringLiteral("B"), QStringLiteral("€")));
     EXPECT_EQ(run.iniBytes(), QByteArray("[Settings]\r\nA=1\r\nB=\x88\r\n"));
 }
 
-// A settings file as the original leaves it on Windows: Windows-1251, CR LF, keys in the case a
+// A settings file written on Windows: Windows-1251, CR LF, keys in the case a
 // hand editor typed them, a Windows relative path, the list's separator bytes, other sections.
 TEST(SettingsFile, FileWrittenOnWindowsIsReadAndRewrittenInPlace)
 {

@@ -1,5 +1,6 @@
 #include "test_settings_app.h"
 
+#include "platform/sys/profile.h"
 #include "store/notestore.h"
 #include "support/notedb_fixture.h"
 #include "tools/processingstate.h"
@@ -117,8 +118,7 @@ TEST_F(SettingsStartup, ProcessingListWithLineBreaksSurvivesTenRuns)
         item.params = {QStringLiteral("строка\r\nвторая"), QStringLiteral("«%1»\tконец").arg(i), QString(50, u'ж')};
         state.items.push_back(item);
     }
-    const std::optional<tools::ProcessingState> original = state;
-    const QString serialized = tools::SerializeProcessingState(original);
+    const QString serialized = tools::SerializeProcessingState(state);
     ASSERT_GT(serialized.size(), 5000);
 
     putIni(QStringLiteral("[Settings]\r\nSaveAndRestoreTheSettings=True\r\nSaveAndRestoreEnhancedFeatures=True\r\n"
@@ -126,14 +126,8 @@ TEST_F(SettingsStartup, ProcessingListWithLineBreaksSurvivesTenRuns)
            serialized + QStringLiteral("\r\n"));
     const QByteArray first = iniBytes();
     for (int cycle = 0; cycle < 10; ++cycle) {
-        std::optional<tools::ProcessingState> held;
-        start([&](shell::AppContext& a) {
-            a.settingsHooks().parseProcessingState = [&](const QString& v) { tools::ParseProcessingState(held, v); };
-            a.settingsHooks().serializeProcessingState = [&] {
-                return std::optional(tools::SerializeProcessingState(held));
-            };
-        });
-        ASSERT_EQ(held, original) << cycle;
+        start();
+        ASSERT_EQ(app->tools().vProcessingState, std::optional(state)) << cycle;
         stop();
         EXPECT_EQ(iniBytes(), first) << cycle;
     }
@@ -150,7 +144,7 @@ TEST_F(SettingsStartup, FontsTextIsWrittenByTheMainWindowAndComesBackUnchanged)
         shell::ReadIniValue(iniPath(), shell::kSettingsSection, QStringLiteral("SaveAndRestoreFontSettings"), n);
     EXPECT_EQ(written.split(QLatin1Char(';')).size(), 126);
 
-    shell::WriteIniValue(iniPath(), shell::kSettingsSection, QStringLiteral("SaveAndRestoreFont"), shell::kTrue);
+    sys::WriteProfileString(iniPath(), shell::kSettingsSection, QStringLiteral("SaveAndRestoreFont"), shell::kTrue);
     const QByteArray before = iniBytes();
     start();
     stop();

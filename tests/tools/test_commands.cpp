@@ -316,7 +316,7 @@ TEST_F(Commands, OnlyTheLastAttemptIsReported)
 
     reset();
     run(QStringLiteral("nosuch"));
-    EXPECT_EQ(system.lookUps, 2); // steps 5 and 7
+    EXPECT_EQ(system.lookUps, 2); // the whole command as a program, then as the path to open
     EXPECT_EQ(messages.shown.size(), 1u);
 
     reset();

@@ -116,9 +116,6 @@ TEST(ProcessingParams, SuffixesOfTheFiveOperations)
         for (const QString& a : c.answers)
             answers.push_back(a);
         EXPECT_EQ(Edit(NewItem(c.op), answers).item.text, c.text);
-        if (!c.answers.isEmpty()) {
-            EXPECT_EQ(ItemTextWithParameters(c.op, c.answers), c.text);
-        }
     }
 }
 
@@ -154,7 +151,8 @@ TEST(ProcessingParams, ACodePageThatIsNoNumberStoresZero)
     for (const auto& c : cases) {
         const Edited e = Edit(NewItem(TextOperation::ChangeCodePage), c.answers);
         EXPECT_EQ(e.item.params, c.params);
-        EXPECT_EQ(e.item.text, ItemTextWithParameters(TextOperation::ChangeCodePage, c.params));
+        EXPECT_EQ(e.item.text,
+                  U("Изменить кодировку текста (from [") + c.params[0] + U("] to [") + c.params[1] + U("])"));
     }
     // Passed over: the text stays.
     const Edited cancelled = Edit(NewItem(TextOperation::ChangeCodePage), {std::nullopt, std::nullopt});

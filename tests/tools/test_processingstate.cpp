@@ -163,24 +163,6 @@ TEST(ProcessingState, HeaderFieldsTheRestoreApplies)
     EXPECT_EQ(ReadProcessingHeader({}).mode, std::nullopt);
 }
 
-TEST(ProcessingState, SettingIsReadAndWrittenOnlyUnderTrueTrue)
-{
-    const QString value = V(kTwoItemValue);
-
-    std::optional<ProcessingState> state;
-    LoadProcessingStateSetting(state, QStringLiteral("TrueFalse"), value);
-    EXPECT_FALSE(state);
-    EXPECT_EQ(ProcessingStateSettingToWrite(state, QStringLiteral("TrueFalse")), std::nullopt);
-    EXPECT_EQ(ProcessingStateSettingToWrite(state, QStringLiteral("TrueTrue")), QString()); // "" is written
-
-    // A window never opened lets the value through unchanged.
-    LoadProcessingStateSetting(state, QStringLiteral("TrueTrue"), value);
-    EXPECT_TRUE(state);
-    EXPECT_EQ(ProcessingStateSettingToWrite(state, QStringLiteral("TrueTrue")), value);
-    EXPECT_EQ(ProcessingStateSettingToWrite(state, QStringLiteral("FalseTrue")), std::nullopt);
-    EXPECT_EQ(kProcessingStateKey, QStringLiteral("FunctionChangesUserText"));
-}
-
 TEST(ProcessingState, CharactersTheCodePageLacksComeBackThroughTheSettingsFile)
 {
     ProcessingState state;
@@ -200,10 +182,11 @@ TEST(ProcessingState, CharactersTheCodePageLacksComeBackThroughTheSettingsFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath(QStringLiteral("quorvel.ini"));
-    ASSERT_EQ(qvl::sys::TryWriteProfileString(ini, QStringLiteral("Settings"), kProcessingStateKey, value),
+    const QString key = QStringLiteral("FunctionChangesUserText");
+    ASSERT_EQ(qvl::sys::TryWriteProfileString(ini, QStringLiteral("Settings"), key, value),
               qvl::sys::ProfileWrite::Written);
     std::optional<ProcessingState> back;
-    ParseProcessingState(back, qvl::sys::ReadProfileString(ini, QStringLiteral("Settings"), kProcessingStateKey));
+    ParseProcessingState(back, qvl::sys::ReadProfileString(ini, QStringLiteral("Settings"), key));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->items, state.items);
     EXPECT_EQ(back->header.mode, "3");

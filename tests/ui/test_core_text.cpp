@@ -134,8 +134,6 @@ TEST(TextHelpers, LineBreakConversions)
     EXPECT_EQ(ToCrLf("a\r\nb\rc\nd"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(ToCrLf("\n\r\r\n\r"), "\r\n\r\n\r\n\r\n");
     EXPECT_EQ(ToCrLf("a\u2028b\u00A0"), "a\u2028b\u00A0");
-    EXPECT_EQ(CrLfToLf("a\r\nb\r\n"), "a\nb\n");
-    EXPECT_EQ(CrLfToLf(ToCrLf("x\ny\n\nz")), "x\ny\n\nz");
 }
 
 TEST(Paths, FileNameAndFolder)

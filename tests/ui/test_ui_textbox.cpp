@@ -66,6 +66,8 @@ TEST(LineBreaks, ConversionsAtTheWidgetBoundary)
     EXPECT_EQ(ToCrLf("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\r\nd\r\n");
     EXPECT_EQ(ToCrLf("\r\r\n\n"), "\r\n\r\n\r\n");
     EXPECT_EQ(ToLf("a\r\nb\rc\nd"), "a\nb\nc\nd");
+    EXPECT_EQ(ToLf("\r\r\n\n"), "\n\n\n");
+    EXPECT_EQ(ToLf(ToCrLf("x\ny\n\nz")), "x\ny\n\nz");
 }
 
 TEST_F(TextBoxTest, TextRoundTripsWithCrLfNoBreakSpacesAndLineSeparators)
@@ -206,19 +208,19 @@ TEST_F(TextBoxTest, SetLargeTextOnlyWhileConnected)
 
 TEST_F(TextBoxTest, DataChangedIsSetByEveryTextChangeAndClearedOnlyExplicitly)
 {
-    EXPECT_FALSE(note->dataChanged());
+    EXPECT_FALSE(DataChanged(note));
     note->setPlainText("код тоже считается");
-    EXPECT_TRUE(note->dataChanged());
-    note->setDataChanged(false);
+    EXPECT_TRUE(DataChanged(note));
+    SetDataChanged(note, false);
     QFont f = note->font();
     f.setPointSizeF(9.75);
     note->setFont(f);
     StepFontSize(note, "up");
     ASSERT_EQ(note->font().pointSizeF(), 12);
     SetTextMargins(note, 5, 5);
-    EXPECT_FALSE(note->dataChanged()) << "a font or margin change is no change of the note";
+    EXPECT_FALSE(DataChanged(note)) << "a font or margin change is no change of the note";
     QTest::keyClicks(note, "x");
-    EXPECT_TRUE(note->dataChanged());
+    EXPECT_TRUE(DataChanged(note));
 
     PrepareLineBox(line);
     PrepareLineBox(combo);
@@ -256,10 +258,10 @@ TEST_F(TextBoxTest, SetTextMarginsOnTextBoxesOnly)
     SelectRange(note, 5, 0);
     QTest::keyClicks(note, "X");
     SelectRange(note, 1, 2);
-    note->setDataChanged(false);
+    SetDataChanged(note, false);
     SetTextMargins(note, 3, 3, true);
     EXPECT_EQ(GetSelText(note), "ек");
-    EXPECT_FALSE(note->dataChanged());
+    EXPECT_FALSE(DataChanged(note));
     note->undo();
     EXPECT_EQ(CanonicalText(note), "текст") << "undo history kept: nothing was set again";
 

@@ -236,7 +236,7 @@ TEST_F(ViewerTest, PopUpIsAFixedToolWindowCentredOnTheScreen)
     EXPECT_NEAR(popup->frameGeometry().center().y(), screen.center().y(), 2);
     EXPECT_NE(popup->frameGeometry().topLeft(), main->frameGeometry().topLeft()) << "not placed over a window";
 
-    progress.setCaption(PopUpProgressCaption("Подключение", 7));
+    progress.setCaption("Подключение [поиск: 007%]");
     EXPECT_EQ(popup->windowTitle(), "Подключение [поиск: 007%]");
 
     // Closing it leaves the focus alone.

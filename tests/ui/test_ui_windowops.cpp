@@ -157,40 +157,6 @@ TEST_F(WindowOpsTest, PlacedOverAShownOwnerAtItsFrameCorner)
     EXPECT_EQ(w->frameGeometry().topLeft(), owner->frameGeometry().topLeft());
 }
 
-TEST_F(WindowOpsTest, SetFormsVisibleWalksHideLastToFirstAndShowFirstToLast)
-{
-    QStringList order;
-    struct Recorder : QObject
-    {
-        QStringList* order;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
-                order->append(o->objectName() + (e->type() == QEvent::Show ? "+" : "-"));
-            return false;
-        }
-    } recorder;
-    recorder.order = &order;
-    for (const char* name : {"Frm1", "Frm2", "Frm5", "Frm2"})
-        loadForm(name)->installEventFilter(&recorder);
-
-    SetFormsVisible(true, "");
-    EXPECT_EQ(order, (QStringList{"Frm1+", "Frm2+", "Frm5+", "Frm2+"}));
-    order.clear();
-    SetFormsVisible(false, "");
-    EXPECT_EQ(order, (QStringList{"Frm2-", "Frm5-", "Frm2-", "Frm1-"}));
-
-    order.clear();
-    SetFormsVisible(true, " frm2");
-    EXPECT_EQ(order, (QStringList{"Frm2+"}));
-    EXPECT_TRUE(LoadedFormAt(1)->isVisible()) << "showing finds the first of the name";
-    EXPECT_FALSE(LoadedFormAt(3)->isVisible());
-    SetFormsVisible(true, "Frm3");
-    EXPECT_EQ(order.size(), 1);
-    for (QWidget* w : LoadedForms())
-        w->removeEventFilter(&recorder);
-}
-
 TEST_F(WindowOpsTest, ClipMainWindowCases)
 {
     const TwipRect work = WorkAreaTwips(nullptr);

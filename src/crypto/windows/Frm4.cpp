@@ -208,7 +208,7 @@ void Frm4::buildControls()
     P2->setAccessibleName(QStringLiteral("Пояснение"));
     P2->setReadOnly(true);
     P2->setFocusPolicy(Qt::NoFocus);
-    // The design font of the original is smaller than ours: a thin margin keeps the whole
+    // The window was laid out for a smaller font than the desktop's: a thin margin keeps the whole
     // explanation in view, and a scroll bar appears only where it still does not fit.
     P2->document()->setDocumentMargin(1);
     P2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -39,14 +39,19 @@ int longLockWait(void* waitMs, int tries)
     return 1;
 }
 
-void configureEngine()
+// SQLITE_OK, or the code of the first step that failed; every open reports a failure.
+int configureEngine()
 {
     static std::once_flag once;
+    static int result = SQLITE_OK;
     std::call_once(once, [] {
-        // File names are never URIs, whatever the library was built with.
-        sqlite3_config(SQLITE_CONFIG_URI, 0);
-        sqlite3_initialize();
+        // File names are never URIs, whatever the library was built with. This fails only when
+        // something initialised the library first.
+        result = sqlite3_config(SQLITE_CONFIG_URI, 0);
+        if (result == SQLITE_OK)
+            result = sqlite3_initialize();
     });
+    return result;
 }
 
 // Runs before main, ahead of any other use of the library in the same program.
@@ -145,7 +150,8 @@ void Db::close() noexcept
 
 Db Db::open(const QString& path, int flags)
 {
-    configureEngine();
+    if (const int rc = configureEngine(); rc != SQLITE_OK)
+        throw errorFrom(nullptr, rc);
     if (path.isEmpty()) {
         // SQLite would open a private temporary database for "".
         throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
@@ -158,11 +164,11 @@ Db Db::open(const QString& path, int flags)
         throw errorFrom(raw, rc);
 
     sqlite3* h = db.handle();
-    sqlite3_extended_result_codes(h, 1);
+    check(h, sqlite3_extended_result_codes(h, 1));
     if (t_longLockWaitMs > 0)
-        sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs)));
+        check(h, sqlite3_busy_handler(h, longLockWait, reinterpret_cast<void*>(std::intptr_t(t_longLockWaitMs))));
     else
-        sqlite3_busy_timeout(h, kBusyTimeoutMs);
+        check(h, sqlite3_busy_timeout(h, kBusyTimeoutMs));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr));
     check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr));
     // Foreign files: their schema may not run our functions behind our back.
@@ -224,21 +230,11 @@ bool Db::isReadOnly() const
     return sqlite3_db_readonly(handle(), "main") == 1;
 }
 
-Stmt Db::prepare(const QString& sql)
-{
-    return Stmt(*this, sql);
-}
-
 void Db::exec(const QString& sql)
 {
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw errorFrom(handle(), rc);
-}
-
-qint64 Db::lastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(handle());
 }
 
 int Db::changes() const
@@ -390,20 +386,6 @@ Stmt& Stmt::bind(int index, qint64 value)
     return *this;
 }
 
-Stmt& Stmt::bindUtf8(int index, std::string_view utf8)
-{
-    // A null pointer would bind NULL; this binds text, "" included.
-    check(m_db, sqlite3_bind_text64(m_stmt, index, utf8.data() ? utf8.data() : "", utf8.size(), SQLITE_TRANSIENT,
-                                    SQLITE_UTF8));
-    return *this;
-}
-
-Stmt& Stmt::bindNull(int index)
-{
-    check(m_db, sqlite3_bind_null(m_stmt, index));
-    return *this;
-}
-
 bool Stmt::step()
 {
     if (!m_stmt)
@@ -421,31 +403,10 @@ void Stmt::reset() noexcept
     sqlite3_reset(m_stmt);
 }
 
-void Stmt::clearBindings() noexcept
-{
-    sqlite3_clear_bindings(m_stmt);
-}
-
 void Stmt::finalize() noexcept
 {
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
-}
-
-int Stmt::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
-
-QString Stmt::columnName(int column) const
-{
-    const void* p = sqlite3_column_name16(m_stmt, column);
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
-}
-
-bool Stmt::columnIsNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 QString Stmt::columnText(int column) const

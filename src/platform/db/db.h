@@ -43,11 +43,9 @@ public:
     const QString& path() const { return m_path; }
     bool isReadOnly() const;
 
-    Stmt prepare(const QString& sql);
     // Runs statements without parameters and without rows (several may be separated by ";").
     void exec(const QString& sql);
 
-    qint64 lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
 
@@ -106,21 +104,14 @@ public:
 
     Stmt& bind(int index, const QString& value);
     Stmt& bind(int index, qint64 value);
-    Stmt& bindNull(int index);
-    // Binds UTF-8 bytes as text, copied, without a conversion (e.g. a column read with columnUtf8).
-    Stmt& bindUtf8(int index, std::string_view utf8);
 
     // True while there is a row to read; false when the statement is done.
     bool step();
-    // Makes the statement runnable again; bindings stay unless cleared.
+    // Makes the statement runnable again; the bindings stay.
     void reset() noexcept;
-    void clearBindings() noexcept;
     // Releases the statement (and any lock its reading holds) before the destructor would.
     void finalize() noexcept;
 
-    int columnCount() const;
-    QString columnName(int column) const;
-    bool columnIsNull(int column) const;
     QString columnText(int column) const;
     // The column's stored UTF-8 bytes, without a conversion; valid until the next step, reset or
     // read of the same column in another form.

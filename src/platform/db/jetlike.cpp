@@ -200,22 +200,6 @@ int jetSortCompare(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int jetNoCaseCompare(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = a[i].unicode();
-        const char16_t cb = b[i].unicode();
-        if (ca == cb)
-            continue;
-        const char16_t fa = fold(ca);
-        const char16_t fb = fold(cb);
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 JetLike::JetLike(QStringView pattern)
 {
     const qsizetype n = pattern.size();

@@ -10,7 +10,7 @@
 
 namespace qvl::db {
 
-// The original engine's Like test: "*" any run (also empty, also across line breaks), "?" one
+// The Like test of the store's queries: "*" any run (also empty, also across line breaks), "?" one
 // character, "#" one digit 0-9, "[list]" / "[!list]" a set with "a-z" ranges, "]" outside a set
 // a literal, "[]" matches nothing (zero characters). Letter case is ignored for every alphabet
 // (QChar::toCaseFolded). Characters are UTF-16 units. A pattern with an unclosed "[" or a
@@ -72,10 +72,9 @@ QString textFromUtf8(const char* data, qsizetype size);
 std::uint32_t jetSortKey(char16_t c);
 // JETSORT: case-insensitive order by jetSortKey; locale-independent.
 int jetSortCompare(QStringView a, QStringView b);
-// JETNOCASE: case-insensitive equality (and a consistent order for GROUP BY).
-int jetNoCaseCompare(QStringView a, QStringView b);
-// The same two orders on UTF-8 text, as the registered collations see it.
+// The same order on UTF-8 text, as the registered collation JETSORT sees it.
 int jetSortCompareUtf8(const char* a, int sizeA, const char* b, int sizeB);
+// JETNOCASE: case-insensitive equality of UTF-8 texts (and a consistent order for GROUP BY).
 int jetNoCaseCompareUtf8(const char* a, int sizeA, const char* b, int sizeB);
 
 } // namespace qvl::db

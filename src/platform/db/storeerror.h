@@ -7,7 +7,7 @@
 
 namespace qvl::db {
 
-// The numbers the store reacts to, in the original engine's numbering; every other failure
+// The store's own numbers for the failures it reacts to (its messages show them); every other failure
 // carries SQLite's extended result code instead (those never coincide with these).
 namespace jet {
 inline constexpr int InvalidPattern = 93;       // a Like pattern that cannot be parsed

@@ -19,10 +19,10 @@ unsigned char charToCp1251(QChar ch, bool* ok = nullptr);
 QString fromCp1251(const QByteArray& bytes);
 QByteArray toCp1251(const QString& text);
 
-// The character with the given code (0..255) of the code page: Chr() of the original.
+// The character with the given code (0..255) of the code page; only the low byte counts.
 inline QChar ansiChar(int code) { return cp1251ToChar(static_cast<unsigned char>(code & 0xFF)); }
 
-// The code of a character, 63 ('?') when it has none: Asc() of the original.
+// The code of a character in the code page, 63 ('?') when it has none.
 inline int ansiCode(QChar ch) { return charToCp1251(ch); }
 
 } // namespace qvl::sys

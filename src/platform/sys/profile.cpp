@@ -255,28 +255,4 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     return TryWriteProfileString(file, section, key, value) == ProfileWrite::Written;
 }
 
-bool DeleteProfileKey(const QString& file, const QString& section, const QString& key)
-{
-    const QStringView sec = trimBlanksAndTabs(section);
-    const QStringView k = trimBlanksAndTabs(key);
-    if (file.isEmpty() || sec.isEmpty() || k.isEmpty())
-        return false;
-    QString content;
-    bool byteOrderMark = false;
-    switch (readFile(file, content, &byteOrderMark)) {
-    case Content::Missing:
-        return true;
-    case Content::Unreadable:
-        return false;
-    case Content::Read:
-        break;
-    }
-    std::vector<Line> lines = splitLines(content);
-    const Location loc = locate(lines, sec, k);
-    if (!loc.keyLine)
-        return true;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*loc.keyLine));
-    return writeFile(file, lines, byteOrderMark);
-}
-
 } // namespace qvl::sys

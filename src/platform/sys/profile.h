@@ -37,8 +37,4 @@ enum class ProfileWrite {
 ProfileWrite TryWriteProfileString(const QString& file, const QString& section, const QString& key,
                                    const QString& value);
 
-// Removes the first matching key line of section (a null value in the Windows call). True when the
-// key is gone afterwards; a missing file is not created.
-bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
-
 } // namespace qvl::sys

@@ -19,7 +19,8 @@ QString ProgramFolder();
 // The executable's file name without its extension.
 QString ProgramBaseName();
 
-// The arguments after the program name, joined by blanks (the original's one-argument form).
+// The arguments after the program name, joined by blanks: the program takes one argument, a path
+// that may contain blanks.
 QString ProgramCommandLine();
 
 // Where the default files may lie.

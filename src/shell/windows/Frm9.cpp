@@ -165,7 +165,8 @@ void Frm9::buildControls()
     ui::PlaceTwips(K1, 3600, 3840, 2325, 345);
 
     QCheckBox* F0 = m_boxes[row::Master];
-    // The click handlers follow every change of state, by code too, as the original's did.
+    // The handlers follow every change of state (toggled, not clicked): a box set by code, as
+    // showing the saved values does, runs them too.
     connect(F0, &QCheckBox::toggled, this, [F0](bool on) { F0->setProperty("settingsSaved", on); });
     connect(m_boxes[row::Fonts], &QCheckBox::toggled, this, [this] { run(&SettingsWindowLogic::onF7Click); });
     connect(F4k, &QPushButton::clicked, this, [this] {

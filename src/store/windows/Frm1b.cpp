@@ -21,7 +21,7 @@ namespace {
 constexpr int kWidth = 6045;
 constexpr int kHeight = 3825;
 
-// Colours in the original's 0x00BBGGRR: &H00FF8080& and &H00808080&.
+// Light blue (#8080FF) for the headings, grey for the rules.
 const QColor kHeadingColour(0x80, 0x80, 0xFF);
 const QColor kRuleColour(0x80, 0x80, 0x80);
 

@@ -82,11 +82,6 @@ void Frm3::setDeleteMode()
     K2->setEnabled(false);
 }
 
-void Frm3::ZapolnitPoles()
-{
-    m_logic.zapolnitPoles();
-}
-
 void Frm3::formLoad()
 {
     applyMainBackColor();

@@ -23,9 +23,6 @@ public:
     void setRenameMode();
     void setDeleteMode();
 
-    // Fills both lists from the group table, keeping what the boxes show.
-    void ZapolnitPoles();
-
 protected:
     void formLoad() override;
     void formUnload() override;

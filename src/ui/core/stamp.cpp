@@ -25,13 +25,4 @@ QString FormatDateTimeStamp(const QString& text, bool yearFirst)
     return FormatDateTimeStamp(moment, yearFirst);
 }
 
-QString FormatElapsedSeconds(qint64 start, qint64& end, int decimals)
-{
-    if (end == 0 && start > 0)
-        end = sys::tickCountMs();
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<double>(end - start) / 1000.0, 'f', qMax(decimals, 0));
-}
-
 } // namespace qvl::ui::core

@@ -15,9 +15,4 @@ QString FormatDateTimeStamp(const QDateTime& moment, bool yearFirst);
 // moment. A text that cannot be read gives "".
 QString FormatDateTimeStamp(const QString& text, bool yearFirst);
 
-// (end - start) / 1000 with exactly decimals digits after the locale's separator, no grouping.
-// Times are millisecond ticks of the program's clock; when end is 0 and start > 0, end is first
-// set to the current tick count.
-QString FormatElapsedSeconds(qint64 start, qint64& end, int decimals);
-
 } // namespace qvl::ui::core

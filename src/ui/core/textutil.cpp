@@ -1,5 +1,6 @@
 #include "ui/core/textutil.h"
 
+#include "platform/sys/blanks.h"
 #include "platform/sys/codepage.h"
 
 namespace qvl::ui::core {
@@ -75,7 +76,8 @@ QString TrimTrailingBlanks(const QString& text)
 
 QString TrimBlanks(const QString& text)
 {
-    return TrimLeadingBlanks(TrimTrailingBlanks(text));
+    const QStringView trimmed = sys::TrimBlanksView(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString WordWrapText(const QString& text, int width, bool hard)
@@ -152,13 +154,6 @@ QString ToCrLf(const QString& text)
             out += c;
         }
     }
-    return out;
-}
-
-QString CrLfToLf(const QString& text)
-{
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return out;
 }
 

@@ -46,7 +46,4 @@ void AppendTextLine(QStringList& lines, const QString& text, bool blankBefore = 
 // Every line break (CR LF, a lone CR, a lone LF) as CR LF: text entering from Linux sources.
 QString ToCrLf(const QString& text);
 
-// Every CR LF as LF: text leaving for Linux sources such as the clipboard.
-QString CrLfToLf(const QString& text);
-
 } // namespace qvl::ui::core
