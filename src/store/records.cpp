@@ -12,7 +12,8 @@ const QString kSaveFailedTitle = QStringLiteral("Сохранение остан
 const QString kAddFailedTitle = QStringLiteral("Добавление остановлено по ошибке:");
 const QString kDeleteFailedTitle = QStringLiteral("Удаление остановлено по ошибке:");
 
-// Exactly the first row with this id, as the original's recordset found it.
+// Exactly the first row with this id: a foreign file may hold the id twice, and every change
+// addresses the one the loader read.
 QString rowOfId(const TSchema& schema)
 {
     return QStringLiteral("rowid=(SELECT rowid FROM [%1] WHERE [%2]=?1 LIMIT 1)").arg(schema.tableName, schema.id());

@@ -27,8 +27,8 @@ const QString kSearchTitle = QStringLiteral("Ошибка поиска..");
 // The pop-up appears only for long fills, from this row on.
 constexpr int kPopupRow = 500;
 
-// The groups of the notes in view, one per group regardless of letter case (as the original's
-// DISTINCT compared); of several spellings the first in code order stands for the group. Fed
+// The groups of the notes in view, one per group regardless of letter case (as a case-insensitive
+// DISTINCT compares); of several spellings the first in code order stands for the group. Fed
 // with the stored UTF-8 bytes, so a group seen before costs one lookup and no conversion.
 class GroupCollector
 {
@@ -53,7 +53,7 @@ public:
         }
     }
 
-    // In the general sort order; the original asked for none, sorted is what a user expects.
+    // In the general sort order: sorted is what a user expects of a group box.
     QStringList sorted()
     {
         std::sort(m_groups.begin(), m_groups.end(),
