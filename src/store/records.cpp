@@ -89,7 +89,6 @@ bool NoteStore::deleteNotePermanently()
         // A list left from a failed query may show rows the result table no longer has.
         ResultTable& table = m_state.resultTable;
         if (row < table.rowCount()) {
-            table.current = row;
             const qint64 id = table.rows[std::size_t(row)].id;
             db::Transaction transaction(file);
             db::Stmt remove(file, QStringLiteral("DELETE FROM [%1] WHERE ").arg(schema.tableName) + rowOfId(schema));

@@ -16,7 +16,6 @@ void InitSchemaNames(TSchema& schema)
 void ResetResultTable(ResultTable& table, const TSchema&)
 {
     table.rows.clear();
-    table.current = -1;
 }
 
 void ResetGroupTable(GroupTable& table, const TSchema&)

@@ -58,7 +58,6 @@ struct StoredNote
 struct ResultTable
 {
     std::vector<NoteRow> rows;
-    int current = -1;
 
     int rowCount() const { return int(rows.size()); }
 };

@@ -99,8 +99,7 @@ TEST_F(Records, DeleteRemovesTheNoteOfTheSelectedRowAndCountsIt)
     EXPECT_TRUE(host.messages.messages.empty());
     EXPECT_EQ(readNotes(file), notesWith(16777217, std::nullopt));
     EXPECT_EQ(description(), u"0Ї5Ї1"_s + kStamp + u"ЇМои заметки"_s);
-    // Only the current row of the result table moves; list and table stay as they were.
-    EXPECT_EQ(store.state().resultTable.current, row);
+    // List and table stay as they were.
     EXPECT_EQ(store.state().resultTable.rowCount(), 3);
     EXPECT_EQ(host.window.listItems, listed);
 }

@@ -160,7 +160,6 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     EXPECT_EQ(store.findListRowById(1), 1);
     EXPECT_EQ(store.findListRowById(2), 0);
     EXPECT_EQ(store.findListRowById(3), -1); // not listed
-    EXPECT_EQ(table.current, -1);            // the search moves nothing
 
     host.window.title = u"мой"_s;
     host.window.note = u"текст"_s;

@@ -472,7 +472,7 @@ void Frm1::L1_Click()
         }
     }
 
-    store::ResultTable& table = m_app.store().state().resultTable;
+    const store::ResultTable& table = m_app.store().state().resultTable;
     // A list left stale by a failed query has no row behind it.
     if (i < 0 || i >= table.rowCount())
         return;
@@ -494,7 +494,6 @@ void Frm1::L1_Click()
     if (!read.note)
         return;
     const store::StoredNote& stored = *read.note;
-    table.current = i;
     setGroupTextByCode(stored.group);
     P3->setText(stored.title);
     m_noteShownAltered = false;
