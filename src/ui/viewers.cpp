@@ -83,12 +83,13 @@ void TextViewerForm::formUnload()
 bool TextViewerForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == t1_ && event->type() == QEvent::KeyPress) {
-        if (IsKeyDown(vk::Control)) {
-            if (IsKeyDown(vk::Add)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsKeyHeld(key, vk::Control)) {
+            if (IsKeyHeld(key, vk::Add)) {
                 StepFontSize(t1_, QStringLiteral("up"));
                 return true;
             }
-            if (IsKeyDown(vk::Subtract)) {
+            if (IsKeyHeld(key, vk::Subtract)) {
                 StepFontSize(t1_, QStringLiteral("down"));
                 return true;
             }
