@@ -80,7 +80,8 @@ QSize minimumOuterTwips(const QWidget* window)
 {
     QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
     least += window->frameGeometry().size() - window->geometry().size();
-    return {PixelsToTwips(least.width(), TwipsPerPixelX(window)), PixelsToTwips(least.height(), TwipsPerPixelY(window))};
+    return {PixelsToTwips(least.width(), TwipsPerPixelX(window)),
+            PixelsToTwips(least.height(), TwipsPerPixelY(window))};
 }
 
 // Pulls the main window in once more, quietly, after the window manager has framed it; then goes.
