@@ -271,18 +271,19 @@ void SetModifierQuery(std::function<Qt::KeyboardModifiers()> query)
 
 bool EventShowsKey(const QInputEvent* event, int virtualKey)
 {
-    if (!event)
-        return false;
+    const Qt::KeyboardModifiers mods = event ? event->modifiers() : QGuiApplication::keyboardModifiers();
     switch (virtualKey) {
     case vk::Control:
-        return event->modifiers().testFlag(Qt::ControlModifier);
+        return mods.testFlag(Qt::ControlModifier);
     case vk::Shift:
-        return event->modifiers().testFlag(Qt::ShiftModifier);
+        return mods.testFlag(Qt::ShiftModifier);
     case vk::Alt:
-        return event->modifiers().testFlag(Qt::AltModifier);
+        return mods.testFlag(Qt::AltModifier);
     default:
         break;
     }
+    if (!event)
+        return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;

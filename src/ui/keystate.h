@@ -41,7 +41,9 @@ bool IsKeyDown(int virtualKey);
 bool IsKeyDown(const QString& virtualKey);
 
 // Whether the event itself shows the key held: Ctrl, Shift and Alt by its modifiers, which are the
-// keys held when it happened; any other key when it is the key event's own key.
+// keys held when it happened; any other key when it is the key event's own key. Without an event
+// (a handler run by a click or a pick), Ctrl, Shift and Alt as the input event being handled, the
+// last one delivered, carried them.
 bool EventShowsKey(const QInputEvent* event, int virtualKey);
 // What a handler of an input event tests: the event shows the key, or it is down now. A program
 // busy for a moment runs the handler after a quick chord is up again, so the key state alone would

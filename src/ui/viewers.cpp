@@ -96,7 +96,7 @@ bool TextViewerForm::eventFilter(QObject* watched, QEvent* event)
         } else if (handleExtraKey()) {
             return true;
         }
-        if (IsKeyDown(vk::Escape)) {
+        if (IsKeyHeld(key, vk::Escape)) {
             UnloadForm(this);
             return true;
         }
@@ -106,7 +106,7 @@ bool TextViewerForm::eventFilter(QObject* watched, QEvent* event)
 
 void TextViewerForm::keyPressEvent(QKeyEvent* event)
 {
-    if (IsKeyDown(vk::Escape)) {
+    if (IsKeyHeld(event, vk::Escape)) {
         UnloadForm(this);
         return;
     }

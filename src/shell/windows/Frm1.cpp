@@ -630,7 +630,7 @@ void Frm1::P1_Click()
 {
     using namespace ui;
     SetDataChanged(P1, true);
-    if (IsKeyDown(vk::Control) || IsKeyDown(vk::Shift))
+    if (IsKeyHeld(nullptr, vk::Control) || IsKeyHeld(nullptr, vk::Shift))
         return;
     QString& filter = m_app.store().state().groupFilter;
     const QString text = P1->currentText();

@@ -268,9 +268,9 @@ void Frm5::buildMenu()
 
 bool Frm5::ctrlDown(const QInputEvent* event) const
 {
-    if (ui::EventShowsKey(event, ui::vk::Control))
+    if (event && ui::EventShowsKey(event, ui::vk::Control))
         return true;
-    return m_ports.ctrlDown ? m_ports.ctrlDown() : ui::IsKeyDown(ui::vk::Control);
+    return m_ports.ctrlDown ? m_ports.ctrlDown() : ui::IsKeyHeld(nullptr, ui::vk::Control);
 }
 
 // ---- load and close --------------------------------------------------------------------------
