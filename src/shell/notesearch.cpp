@@ -5,6 +5,7 @@
 #include "ui/textbox.h"
 #include "ui/twips.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace qvl::shell {
@@ -76,10 +77,10 @@ void FindNextInNote(NoteSearchHost& host, bool askIfNone)
         host.noteBox->setFocus(Qt::OtherFocusReason);
 }
 
-void HandleCtrlShiftF(NoteSearchHost& host)
+void HandleCtrlShiftF(NoteSearchHost& host, const QKeyEvent* event)
 {
     using namespace ui;
-    if (!(IsKeyDown(vk::Control) && IsKeyDown(vk::Shift) && IsKeyDown(vk::F)))
+    if (!(IsKeyHeld(event, vk::Control) && IsKeyHeld(event, vk::Shift) && IsKeyHeld(event, vk::F)))
         return;
     const std::optional<QString> t = AskSearchText(host, QString());
     if (t && !t->isEmpty())

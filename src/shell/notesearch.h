@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 // Searching the text of the loaded note for a piece of text, letter case ignored, from just after
@@ -33,7 +34,8 @@ struct NoteSearchHost
 std::optional<QString> AskSearchText(NoteSearchHost& host, const QString& preset);
 // Searches for the remembered text; with askIfNone it asks when nothing is remembered.
 void FindNextInNote(NoteSearchHost& host, bool askIfNone);
-// The Ctrl+Shift+F search: acts only while Ctrl, Shift and F are all down.
-void HandleCtrlShiftF(NoteSearchHost& host);
+// The Ctrl+Shift+F search: acts only while Ctrl, Shift and F are all held, as the key event that
+// runs it shows them or as they are down now.
+void HandleCtrlShiftF(NoteSearchHost& host, const QKeyEvent* event = nullptr);
 
 } // namespace qvl::shell

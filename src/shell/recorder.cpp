@@ -39,7 +39,7 @@ bool CommandKeyDown(int virtualKey)
 {
     if (const auto& fn = keyStateOverride())
         return fn(virtualKey);
-    return ui::IsKeyDown(virtualKey);
+    return ui::IsKeyHeld(nullptr, virtualKey);
 }
 
 int CountHeldKeys()

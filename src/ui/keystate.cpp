@@ -77,6 +77,12 @@ KeyStateFilter*& filterInstance()
     return f;
 }
 
+std::function<Qt::KeyboardModifiers()>& modifierQuery()
+{
+    static std::function<Qt::KeyboardModifiers()> query;
+    return query;
+}
+
 // The Latin key that carries a Cyrillic letter in the Russian layout.
 int cyrillicKey(char32_t ch)
 {
@@ -237,7 +243,8 @@ void InstallKeyStateFilter()
 bool IsKeyDown(int virtualKey)
 {
     if (virtualKey == vk::Shift || virtualKey == vk::Control || virtualKey == vk::Alt) {
-        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+        const auto& query = modifierQuery();
+        const Qt::KeyboardModifiers mods = query ? query() : QGuiApplication::queryKeyboardModifiers();
         if (virtualKey == vk::Shift)
             return mods.testFlag(Qt::ShiftModifier);
         if (virtualKey == vk::Control)
@@ -255,6 +262,37 @@ bool IsKeyDown(const QString& virtualKey)
     bool ok = false;
     const int code = virtualKey.trimmed().toInt(&ok);
     return ok && IsKeyDown(code);
+}
+
+void SetModifierQuery(std::function<Qt::KeyboardModifiers()> query)
+{
+    modifierQuery() = std::move(query);
+}
+
+bool EventShowsKey(const QInputEvent* event, int virtualKey)
+{
+    const Qt::KeyboardModifiers mods = event ? event->modifiers() : QGuiApplication::keyboardModifiers();
+    switch (virtualKey) {
+    case vk::Control:
+        return mods.testFlag(Qt::ControlModifier);
+    case vk::Shift:
+        return mods.testFlag(Qt::ShiftModifier);
+    case vk::Alt:
+        return mods.testFlag(Qt::AltModifier);
+    default:
+        break;
+    }
+    if (!event)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    return virtualKey > 0 && VirtualKeyOf(static_cast<const QKeyEvent*>(event)) == virtualKey;
+}
+
+bool IsKeyHeld(const QInputEvent* event, int virtualKey)
+{
+    return EventShowsKey(event, virtualKey) || IsKeyDown(virtualKey);
 }
 
 void ClearKeyState()

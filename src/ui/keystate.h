@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
+#include <functional>
+
+class QInputEvent;
 class QKeyEvent;
 
 // "Is this key down now", by the Windows virtual-key codes the program's key handlers test. Qt has
@@ -35,6 +39,21 @@ int VirtualKeyOf(const QKeyEvent* event);
 bool IsKeyDown(int virtualKey);
 // The code as decimal text, as the handlers pass it; anything else is not down.
 bool IsKeyDown(const QString& virtualKey);
+
+// Whether the event itself shows the key held: Ctrl, Shift and Alt by its modifiers, which are the
+// keys held when it happened; any other key when it is the key event's own key. Without an event
+// (a handler run by a click or a pick), Ctrl, Shift and Alt as the input event being handled, the
+// last one delivered, carried them.
+bool EventShowsKey(const QInputEvent* event, int virtualKey);
+// What a handler of an input event tests: the event shows the key, or it is down now. A program
+// busy for a moment runs the handler after a quick chord is up again, so the key state alone would
+// lose it.
+bool IsKeyHeld(const QInputEvent* event, int virtualKey);
+
+// Replaces the live query of Ctrl, Shift and Alt; an empty one restores the platform's. Offscreen,
+// Qt answers that query from the last event it delivered, so a test that needs the keys up while
+// an event says otherwise sets them here.
+void SetModifierQuery(std::function<Qt::KeyboardModifiers()> query);
 
 // Forgets every recorded key. Also done when the program loses the activation and whenever the
 // keyboard moves to another of its windows, where a release can go astray.

@@ -61,6 +61,14 @@ void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelect
     emit itemSelectionChanged();
 }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (selectionMode() == SingleSelection && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
 // ---- List box operations ----------------------------------------------------------------------
 
 namespace {

@@ -50,6 +50,10 @@ signals:
 
 protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // A click or Ctrl+Space never takes the selection away: Qt's single selection would let Ctrl
+    // deselect the selected row.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     ListModel* m_model;

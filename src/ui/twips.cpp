@@ -47,11 +47,6 @@ QMargins frameMargins(const QWidget* window)
             outer.bottom() - inner.bottom()};
 }
 
-bool frameKnown(const QWidget* window)
-{
-    return window->isVisible() && window->frameGeometry() != window->geometry();
-}
-
 // Applies an outer size once the frame margins are known, then removes itself.
 class FrameCorrector : public QObject
 {
@@ -69,7 +64,7 @@ public:
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::WindowActivate:
-                if (frameKnown(window_)) {
+                if (FrameKnown(window_)) {
                     const QMargins m = frameMargins(window_);
                     const QSize client(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
                     QWidget* w = window_;
@@ -154,6 +149,11 @@ TwipRect WorkAreaTwips(const QWidget* window)
     return {left, top, right - left, bottom - top};
 }
 
+bool FrameKnown(const QWidget* window)
+{
+    return window->isVisible() && window->frameGeometry() != window->geometry();
+}
+
 void MoveOuterTwips(QWidget* window, int left, int top)
 {
     if (!window)
@@ -184,7 +184,7 @@ void SetOuterRectTwips(QWidget* window, const TwipRect& rect)
         if (dynamic_cast<FrameCorrector*>(child))
             delete child;
     }
-    if (frameKnown(window)) {
+    if (FrameKnown(window)) {
         const QMargins m = frameMargins(window);
         const QSize client(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
         if (client.width() > 0 && client.height() > 0)

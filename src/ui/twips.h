@@ -45,6 +45,9 @@ QSize TwipsSizeToPixels(int width, int height, const QWidget* window);
 // The screen without the task bar; each edge a whole number of twips.
 TwipRect WorkAreaTwips(const QWidget* window);
 
+// Whether the window manager has told the window's frame (a shown window with a frame).
+bool FrameKnown(const QWidget* window);
+
 // Moves the frame's top-left corner.
 void MoveOuterTwips(QWidget* window, int left, int top);
 // Sets the client size (the sizes the windows are designed with).

@@ -83,19 +83,20 @@ void TextViewerForm::formUnload()
 bool TextViewerForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == t1_ && event->type() == QEvent::KeyPress) {
-        if (IsKeyDown(vk::Control)) {
-            if (IsKeyDown(vk::Add)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsKeyHeld(key, vk::Control)) {
+            if (IsKeyHeld(key, vk::Add)) {
                 StepFontSize(t1_, QStringLiteral("up"));
                 return true;
             }
-            if (IsKeyDown(vk::Subtract)) {
+            if (IsKeyHeld(key, vk::Subtract)) {
                 StepFontSize(t1_, QStringLiteral("down"));
                 return true;
             }
         } else if (handleExtraKey()) {
             return true;
         }
-        if (IsKeyDown(vk::Escape)) {
+        if (IsKeyHeld(key, vk::Escape)) {
             UnloadForm(this);
             return true;
         }
@@ -105,7 +106,7 @@ bool TextViewerForm::eventFilter(QObject* watched, QEvent* event)
 
 void TextViewerForm::keyPressEvent(QKeyEvent* event)
 {
-    if (IsKeyDown(vk::Escape)) {
+    if (IsKeyHeld(event, vk::Escape)) {
         UnloadForm(this);
         return;
     }

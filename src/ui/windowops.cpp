@@ -75,6 +75,59 @@ public:
     }
 };
 
+// The least outer size in twips: the least client size and the frame, as far as it is known.
+QSize minimumOuterTwips(const QWidget* window)
+{
+    QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    least += window->frameGeometry().size() - window->geometry().size();
+    return {PixelsToTwips(least.width(), TwipsPerPixelX(window)),
+            PixelsToTwips(least.height(), TwipsPerPixelY(window))};
+}
+
+// Pulls the main window in once more, quietly, after the window manager has framed it; then goes.
+class ClipAgainWhenFramed : public QObject
+{
+public:
+    static void install(QWidget* window)
+    {
+        for (QObject* child : window->children())
+            if (dynamic_cast<ClipAgainWhenFramed*>(child))
+                delete child;
+        new ClipAgainWhenFramed(window); // owned by the window
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || done_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (FrameKnown(static_cast<QWidget*>(watched))) {
+                done_ = true;
+                // After the event, when the window has taken the size the frame leaves it.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        deleteLater();
+                        ClipMainWindowToWorkArea(true);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit ClipAgainWhenFramed(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    bool done_ = false;
+};
+
 } // namespace
 
 void SetMainWindowHooks(MainWindowHooks h)
@@ -241,7 +294,7 @@ TwipRect SizeToWorkArea(const TwipRect& workArea)
     return r;
 }
 
-std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea)
+std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea, const QSize& minimumOuter)
 {
     TwipRect r = window;
     bool changed = false;
@@ -265,6 +318,16 @@ std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& w
     }
     if (!changed)
         return std::nullopt;
+    // The window cannot be made that small: it keeps its minimum and comes in by as little as it
+    // must; one wider than the work area keeps its left (top) edge, where the caption is.
+    if (r.width < window.width && r.width < minimumOuter.width()) {
+        r.width = std::min(window.width, minimumOuter.width());
+        r.left = std::max(workArea.left, std::min(r.left, workArea.right() - r.width));
+    }
+    if (r.height < window.height && r.height < minimumOuter.height()) {
+        r.height = std::min(window.height, minimumOuter.height());
+        r.top = std::max(workArea.top, std::min(r.top, workArea.bottom() - r.height));
+    }
     return r;
 }
 
@@ -290,8 +353,10 @@ void ClipMainWindowToWorkArea(bool quiet)
     QWidget* main = MainWindowForm();
     if (!main || !isNormalState(main))
         return;
-    if (const auto r = ClipToWorkArea(OuterRectTwips(main), WorkAreaTwips(main))) {
+    if (const auto r = ClipToWorkArea(OuterRectTwips(main), WorkAreaTwips(main), minimumOuterTwips(main))) {
         SetOuterRectTwips(main, *r);
+        if (!FrameKnown(main))
+            ClipAgainWhenFramed::install(main);
         return;
     }
     if (!quiet) {

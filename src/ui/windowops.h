@@ -72,14 +72,19 @@ QWidget* MainWindowForm();
 // The arithmetic of the three main-window commands, on outer values in twips.
 TwipRect CenterInWorkArea(const TwipRect& window, const TwipRect& workArea);
 TwipRect SizeToWorkArea(const TwipRect& workArea); // 85 % across, 80 % down, centred
-// The window pulled inside the work area, or nothing when it already lies inside.
-std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea);
+// The window pulled inside the work area, or nothing when it already lies inside. Each edge beyond
+// the work area is cut off; where that would leave less than the minimum outer size, the window
+// keeps the minimum and moves in instead, so that it lies inside whenever it fits.
+std::optional<TwipRect> ClipToWorkArea(const TwipRect& window, const TwipRect& workArea,
+                                       const QSize& minimumOuter = {});
 
 // Centres the main window in the work area (not when it is minimised or maximised).
 void CenterMainWindow();
 // Main window to 85 % x 80 % of the work area, centred; only in the normal state.
 void SizeMainWindowToWorkArea();
 // Pulls the main window inside the work area; unless quiet, says so when nothing needs to change.
+// Before the window manager has framed the window, the pull is done again, quietly, once the frame
+// is known: the frame may push a window kept at its minimum size out again.
 void ClipMainWindowToWorkArea(bool quiet);
 
 } // namespace qvl::ui

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace qvl;
 using namespace qvl::test;
 using store::MsgButtons;
@@ -39,6 +41,48 @@ TEST_F(Frm1Browse, StartShowsTheListInGroupAndTitleOrderAndAClickLoadsTheNote)
 }
 
 // The loader's question and its three answers.
+TEST_F(Frm1Browse, CtrlClickOrCtrlSpaceOnTheSelectedTitleKeepsItSelected)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> gesture;
+    } gestures[] = {
+        {"Ctrl+click",
+         [this] {
+             const QRect row = list()->visualRect(list()->model()->index(2, 0));
+             QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+         }},
+        {"Ctrl+Space", [this] { QTest::keyClick(list(), Qt::Key_Space, Qt::ControlModifier); }},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        start();
+        clickRow(2);
+        list()->setFocus();
+        ASSERT_EQ(ui::GetListCurSel(list()), 2);
+        typeText(title(), QStringLiteral("!"));
+        ASSERT_TRUE(frm1()->hasUnsavedChanges());
+
+        g.gesture();
+        EXPECT_EQ(ui::GetListCurSel(list()), 2);
+        EXPECT_EQ(current()[0], QStringLiteral("5"));
+        EXPECT_EQ(title()->text(), QStringLiteral("Встреча!"));
+        EXPECT_TRUE(messages->messages.empty()) << "the row was already loaded";
+
+        // The next click on another title asks about the edit and loads that title.
+        answer({MsgResult::No});
+        clickRow(0);
+        EXPECT_EQ(messageTexts(), QStringList{kSaveQuestion});
+        EXPECT_EQ(ui::GetListCurSel(list()), 0);
+        EXPECT_EQ(title()->text(), QStringLiteral("Покупки"));
+    }
+}
+
 TEST_F(Frm1Browse, LoaderQuestionCancelKeepsTheEditsNoDropsThemYesSavesThem)
 {
     struct Case

@@ -103,6 +103,7 @@ protected:
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
         ui::ClearKeyState();
+        ui::SetModifierQuery({});
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

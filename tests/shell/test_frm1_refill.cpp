@@ -60,6 +60,21 @@ TEST_F(Frm1Refill, PickWithShiftHeldDoesNotRefill)
     EXPECT_EQ(storeState().groupFilter, QString());
 }
 
+TEST_F(Frm1Refill, PickWithShiftCountsByTheKeyThatMadeItWhenShiftIsUpBeforeItIsHandled)
+{
+    start();
+    FillCounter fills(list());
+    group()->setFocus();
+    // A program busy for a moment handles the pick after Shift is up again.
+    ui::SetModifierQuery([] { return Qt::NoModifier; });
+    QTest::keyClick(group(), Qt::Key_Down, Qt::ShiftModifier);
+    ui::SetModifierQuery({});
+    ASSERT_EQ(group()->currentText(), QStringLiteral("Дом"));
+    waitForTimer();
+    EXPECT_EQ(fills.count, 0);
+    EXPECT_EQ(storeState().groupFilter, QString());
+}
+
 TEST_F(Frm1Refill, LeavingTheGroupBoxThatShowsTheLoadedGroupIsNoPick)
 {
     start();

@@ -254,6 +254,48 @@ TEST_F(Frm1State, CtrlEnterRunsTheSelectionAndInsertsNoLineBreak)
     ui::ClearKeyState();
 }
 
+// A program busy for a moment handles a quick chord after its keys are up again: the key event
+// still carries the modifiers held at the press. Sent as they arrive then, not through the key state.
+TEST_F(Frm1State, QuickChordsCountByTheModifiersTheirKeyEventCarries)
+{
+    start();
+    clickRow(4); // "Цели\r\nЗадачи\r\nСроки"
+    QSignalSpy run(frm1(), &shell::Frm1::executeSelectedTextRequested);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct
+    {
+        const char* name;
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int runs;
+        int searches;
+    } cases[] = {
+        {"Ctrl+Enter in the note box", text(), Qt::Key_Return, Qt::ControlModifier, 1, 0},
+        {"Ctrl+Shift+F in the note box", text(), Qt::Key_F, ctrlShift, 0, 1},
+        {"Ctrl+Shift+F in the title list", list(), Qt::Key_F, ctrlShift, 0, 1},
+        {"Ctrl+Shift+F in the title box", title(), Qt::Key_F, ctrlShift, 0, 1},
+    };
+    ui::SetModifierQuery([] { return Qt::NoModifier; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.clear();
+        messages->inputs.clear();
+        messages->inputAnswers.push_back(std::nullopt);
+        c.target->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(c.target, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+        QCoreApplication::sendEvent(c.target, &release);
+        EXPECT_EQ(run.count(), c.runs);
+        EXPECT_EQ(int(messages->inputs.size()), c.searches);
+        messages->inputAnswers.clear();
+    }
+    ui::SetModifierQuery({});
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки")) << "no key typed into the note";
+    EXPECT_EQ(title()->text(), QStringLiteral("План на год"));
+}
+
 TEST_F(Frm1State, DroppedFilesReplaceTheSelectionAsFileLinesInOneUndoStep)
 {
     start();

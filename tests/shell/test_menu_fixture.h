@@ -51,6 +51,7 @@ protected:
     {
         stop();
         shell::SetCommandKeyState({});
+        ui::SetModifierQuery({});
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
     }

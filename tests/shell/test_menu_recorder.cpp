@@ -72,6 +72,22 @@ TEST_F(Recorder, CtrlClickRecordsInsteadOfRunningAndTheButtonReplays)
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2fa")});
 }
 
+TEST_F(Recorder, CtrlCarriedByTheInputThatChoseTheCommandRecordsItWhenCtrlIsUpSince)
+{
+    clickRow(rowOfTitle(QStringLiteral("Покупки")));
+    clearCalls();
+    // The real key state, and a program busy for a moment: Ctrl is up when the command runs.
+    shell::SetCommandKeyState({});
+    ui::SetModifierQuery([] { return Qt::NoModifier; });
+    QTest::keyPress(frm1(), Qt::Key_Control, Qt::ControlModifier);
+    item("mnu2fa")->trigger();
+    QTest::keyRelease(frm1(), Qt::Key_Control, Qt::NoModifier);
+    ui::SetModifierQuery({});
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].text, kRemembered);
+    EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu2fa_Click"));
+}
+
 TEST_F(Recorder, TheSessionEndWithCtrlHeldClosesInsteadOfRecording)
 {
     clearCalls();

@@ -106,6 +106,64 @@ TEST_F(TestModeWindow, UntickingReadOnlyOverATestViewPutsTheStoredTextBackAndIts
     }
 }
 
+TEST_F(TestModeWindow, UntickingReadOnlyOverATypedOverViewAsksFirstAndNoKeepsTheTyping)
+{
+    const QString kAsk =
+        QStringLiteral("Текст, набранный поверх скрытого ответа, будет заменён текстом заметки. Продолжить?");
+    const struct
+    {
+        const char* name;
+        int steps;
+        QString view;
+    } cases[] = {
+        {"masked", 1, QStringLiteral("Вопрос: 2+2?\r\nОтвет: [Текст скрыт]\r\n")},
+        {"revealed", 2, QStringLiteral("Вопрос: 2+2?\r\nОтвет: 4\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        start({{QStringLiteral("Тест"), QStringLiteral("Адрес"), QStringLiteral("Улица")}, quizNotes()[0]});
+        for (int i = 0; i < c.steps; ++i)
+            frm1()->mnu6ae_Click();
+        ASSERT_EQ(ui::GetText(text()), c.view);
+        typeIntoText(QStringLiteral("мой ответ"));
+        const QString typed = c.view + QStringLiteral("мой ответ");
+        ASSERT_EQ(ui::GetText(text()), typed);
+
+        // "Нет" (also what the box's default and the end of a session give): still read-only, the
+        // typing stays.
+        answer({MsgResult::No});
+        QTest::mouseClick(readOnly(), Qt::LeftButton);
+        ASSERT_EQ(messages->messages.size(), 1u);
+        const RecordedMessage& asked = messages->messages.front();
+        EXPECT_EQ(asked.text, kAsk);
+        EXPECT_EQ(asked.title, QStringLiteral("Внимание"));
+        EXPECT_EQ(asked.buttons, store::MsgButtons::YesNo);
+        EXPECT_EQ(asked.def, store::MsgDefault::Second);
+        EXPECT_TRUE(readOnly()->isChecked());
+        EXPECT_FALSE(child<QPushButton>("K2")->isEnabled());
+        EXPECT_EQ(ui::GetText(text()), typed);
+        EXPECT_FALSE(frm1()->hasUnsavedChanges());
+
+        // "Да": the note's own text comes back, as after an untick over an untouched view.
+        answer({MsgResult::Yes});
+        QTest::mouseClick(readOnly(), Qt::LeftButton);
+        EXPECT_EQ(messageTexts(), (QStringList{kAsk, kAsk}));
+        EXPECT_FALSE(readOnly()->isChecked());
+        EXPECT_TRUE(child<QPushButton>("K2")->isEnabled());
+        EXPECT_EQ(ui::GetText(text()), kQuestion);
+        EXPECT_FALSE(frm1()->hasUnsavedChanges());
+
+        // Ticked and unticked again over the note's own text: nothing to ask.
+        QTest::mouseClick(readOnly(), Qt::LeftButton);
+        QTest::mouseClick(readOnly(), Qt::LeftButton);
+        EXPECT_EQ(messageTexts().size(), 2);
+    }
+}
+
 TEST_F(TestModeWindow, TheAnswerIsHiddenBeforeTheFileBlocksErrorBoxOpens)
 {
     // The second sample note names a program no Linux system has.

@@ -370,6 +370,24 @@ TEST_F(ProcessingWindow, DeletingLeavesTheNextItemCurrentOnlyInTheMiddle)
     EXPECT_EQ(list()->count(), 0);
 }
 
+TEST_F(ProcessingWindow, CtrlChordsCountByTheEventWhenTheKeyStateShowsCtrlUp)
+{
+    // Handled after Ctrl is up again, as in a program busy for a moment.
+    open();
+    ctrl = false;
+    add({TextOperation::CollapseSpaces, TextOperation::ToUpperCase, TextOperation::KeepOnlyChars});
+    const std::vector<ProcessingItem> before = window->listItems();
+    QTest::mousePress(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(2));
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(0));
+    ProcessingItem moved = before[2];
+    moved.checked = !moved.checked;
+    EXPECT_EQ(window->listItems(), (std::vector<ProcessingItem>{moved, before[0], before[1]}));
+
+    list()->setCurrentRow(1);
+    QTest::keyClick(list(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(list()->count(), 0) << "Ctrl+Delete clears the list";
+}
+
 TEST_F(ProcessingWindow, CtrlDragMovesAnItemWithItsTickAndParameters)
 {
     open();

@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         SetLastFormUnloadedHandler({});
+        SetModifierQuery({});
         for (QWidget* w : LoadedForms())
             delete w;
         ClearFormRegistry();

@@ -163,6 +163,25 @@ TEST_F(ViewerTest, CtrlKeypadPlusAndMinusStepTheFontKeepingSelectionAndMargins)
     EXPECT_EQ(t1->font().pointSizeF(), 8.25);
 }
 
+TEST_F(ViewerTest, QuickCtrlKeypadChordCountsByTheModifiersItsKeyEventCarries)
+{
+    // Handled after Ctrl is up again, as in a program busy for a moment: only the event shows Ctrl.
+    Frm2* report = openViewer<Frm2>("Отчёт", "текст");
+    NoteEdit* t1 = report->textBox();
+    const double before = t1->font().pointSizeF();
+    SetModifierQuery([] { return Qt::NoModifier; });
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Plus, 12.0}, std::pair{Qt::Key_Minus, 9.75}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier | Qt::KeypadModifier);
+        QCoreApplication::sendEvent(t1, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier | Qt::KeypadModifier);
+        QCoreApplication::sendEvent(t1, &release);
+        EXPECT_EQ(t1->font().pointSizeF(), expected) << key;
+    }
+    SetModifierQuery({});
+    EXPECT_EQ(before, 9.75);
+    EXPECT_EQ(CanonicalText(t1), "текст");
+}
+
 TEST_F(ViewerTest, F5RunsTheSelectionOnlyInTheHelpWindowAndNotWithCtrl)
 {
     QList<QString> ran;

@@ -114,6 +114,43 @@ TEST(TwipArithmetic, ClipToWorkAreaCases)
         EXPECT_EQ(ClipToWorkArea(c.window, work), c.expected) << c.what;
 }
 
+TEST(TwipArithmetic, ClipToWorkAreaMovesInWhereTheMinimumStopsTheShrink)
+{
+    // 1280 x 1024 px at 15 twips a pixel.
+    const TwipRect work{0, 0, 19200, 15360};
+    const struct
+    {
+        const char* what;
+        TwipRect window;
+        QSize least;
+        std::optional<TwipRect> expected;
+    } cases[] = {
+        {"saved far off the bottom right: the minimum, wholly inside",
+         {14000, 13000, 12000, 9000},
+         {6600, 3900},
+         TwipRect{12600, 11460, 6600, 3900}},
+        {"a cut that leaves more than the minimum is only a cut",
+         {14000, 1000, 6000, 4000},
+         {4000, 3000},
+         TwipRect{14000, 1000, 5200, 4000}},
+        {"far above the top: at the top edge, minimum height",
+         {1000, -3500, 5000, 4000},
+         {3000, 2000},
+         TwipRect{1000, 0, 5000, 2000}},
+        {"far left: at the left edge, minimum width",
+         {-4000, 1000, 5000, 4000},
+         {3000, 2000},
+         TwipRect{0, 1000, 3000, 4000}},
+        {"minimum wider than the work area: keeps the left edge",
+         {-500, 1000, 21000, 4000},
+         {20000, 2000},
+         TwipRect{0, 1000, 20000, 4000}},
+        {"inside at the minimum: nothing to do", {12600, 11460, 6600, 3900}, {6600, 3900}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipToWorkArea(c.window, work, c.least), c.expected) << c.what;
+}
+
 TEST_F(WindowOpsTest, PlaceFormOverOwnerForTheOnlyWindowDoesNothing)
 {
     TestForm* only = loadForm("Frm2");
@@ -186,6 +223,31 @@ TEST_F(WindowOpsTest, ClipMainWindowCases)
     EXPECT_EQ(after.width, before.width - 105);
     EXPECT_EQ(after.right(), work.right());
     EXPECT_EQ(DialogScript::calls().size(), 1) << "no message when something changed";
+}
+
+TEST_F(WindowOpsTest, ClipBringsAWindowAtItsMinimumSizeWhollyInside)
+{
+    const TwipRect work = WorkAreaTwips(nullptr);
+    TestForm* main = loadForm("Frm1");
+    main->setMinimumSize(440, 259);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    // Restored far beyond the bottom right corner: only the minimum size is left of the window.
+    SetOuterRectTwips(main, {work.right() - 1000, work.bottom() - 800, 12000, 9000});
+
+    ClipMainWindowToWorkArea(false);
+    const TwipRect after = OuterRectTwips(main);
+    EXPECT_EQ(main->size(), QSize(440, 259));
+    EXPECT_GE(after.left, work.left);
+    EXPECT_GE(after.top, work.top);
+    EXPECT_LE(after.right(), work.right());
+    EXPECT_LE(after.bottom(), work.bottom());
+    EXPECT_TRUE(DialogScript::calls().isEmpty()) << "something changed";
+
+    // Now inside: the command says there is nothing to do.
+    ClipMainWindowToWorkArea(false);
+    EXPECT_EQ(DialogScript::calls().size(), 1);
+    EXPECT_EQ(OuterRectTwips(main), after);
 }
 
 TEST_F(WindowOpsTest, MainWindowCommandsLeaveAMaximisedOrMinimisedWindowAlone)

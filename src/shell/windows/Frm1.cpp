@@ -641,7 +641,7 @@ void Frm1::P1_Click()
 {
     using namespace ui;
     SetDataChanged(P1, true);
-    if (IsKeyDown(vk::Control) || IsKeyDown(vk::Shift))
+    if (IsKeyHeld(nullptr, vk::Control) || IsKeyHeld(nullptr, vk::Shift))
         return;
     QString& filter = m_app.store().state().groupFilter;
     const QString text = P1->currentText();
@@ -672,6 +672,12 @@ void Frm1::F2_Click()
     // Unticked over the test's masked or revealed view: the stored text comes back first, so that
     // what is typed from here on is the note's own text, asked about and saved as any edit.
     if (!F2->isChecked() && m_noteShownAltered && isConnected()) {
+        // What was typed over the view would be lost without a word.
+        if (ui::GetText(P4) != m_alteredView && !confirmDroppingTypedView()) {
+            const QSignalBlocker block(F2);
+            F2->setChecked(true);
+            return;
+        }
         ui::SetLargeText(P4, m_app.shell().sCurrentNote[4]);
         m_noteShownAltered = false;
         // Putting the text back is no edit; an edit of the title stays one.
@@ -680,6 +686,16 @@ void Frm1::F2_Click()
     // Only the window's connected face lets the box be used.
     if (F2->isEnabled())
         applyReadOnlyRule();
+}
+
+bool Frm1::confirmDroppingTypedView()
+{
+    // While the question is open, the deferred refill waits (see Tim1_Timer).
+    const PromptScope scope(m_promptDepth);
+    return m_app.messages().message(
+               QStringLiteral("Текст, набранный поверх скрытого ответа, будет заменён текстом заметки. Продолжить?"),
+               QStringLiteral("Внимание"), MsgIcon::Exclamation, MsgButtons::YesNo,
+               store::MsgDefault::Second) == MsgResult::Yes;
 }
 
 void Frm1::K1_Click()
@@ -715,7 +731,7 @@ void Frm1::Ver01_DblClick()
 bool Frm1::P4_KeyPress(const QKeyEvent* event)
 {
     using namespace ui;
-    if (isModifierKey(event) || !IsKeyDown(vk::Control))
+    if (isModifierKey(event) || !IsKeyHeld(event, vk::Control))
         return false;
     // The key of this event: a Return whose release went to another window would stay down in the
     // key state and turn every later Ctrl key into a run.
@@ -723,7 +739,7 @@ bool Frm1::P4_KeyPress(const QKeyEvent* event)
         emit executeSelectedTextRequested(P4);
         return true;
     }
-    if (IsKeyDown(vk::Shift) && IsKeyDown(vk::F)) {
+    if (IsKeyHeld(event, vk::Shift) && IsKeyHeld(event, vk::F)) {
         NoteSearchHost host = searchHost();
         const std::optional<QString> text = AskSearchText(host, QString());
         if (text && !text->isEmpty())
@@ -763,10 +779,10 @@ bool Frm1::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-        if ((watched == P3 || watched == L1) && !isModifierKey(key) && IsKeyDown(vk::Control) && IsKeyDown(vk::Shift) &&
-            IsKeyDown(vk::F)) {
+        if ((watched == P3 || watched == L1) && !isModifierKey(key) && IsKeyHeld(key, vk::Control) &&
+            IsKeyHeld(key, vk::Shift) && IsKeyHeld(key, vk::F)) {
             NoteSearchHost host = searchHost();
-            HandleCtrlShiftF(host);
+            HandleCtrlShiftF(host, key);
             return true;
         }
         if (watched == P4)

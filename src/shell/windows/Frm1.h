@@ -239,9 +239,14 @@ private:
     // Ctrl+Enter in the note text and F5 in the help viewer.
     void connectCommandKeys();
     bool offerToSaveChangesForTest();
+    // Asked before unticking "Только чтение" puts the stored text back over a typed-over view;
+    // "Нет" (also the answer at the end of the session) keeps the view.
+    bool confirmDroppingTypedView();
     // The hybrid test shows the loaded note altered (answers hidden, <file> blocks blanked): until the
     // next load, the note's text for saving and for the unsaved-change test is the stored one.
     bool m_noteShownAltered = false;
+    // The altered view as it was shown, to tell whether the user has typed over it.
+    QString m_alteredView;
     void K3_Click();
     std::optional<qint64> compactionEstimate() const;
     bool noteIsEmptyForSearch();

@@ -73,8 +73,10 @@ public:
     {
         ui::SetLargeText(w.P4, text);
         // Only a text really shown is a mask (SetLargeText does nothing while disconnected).
-        if (ui::GetText(w.P4) == text)
+        if (ui::GetText(w.P4) == text) {
             w.m_noteShownAltered = true;
+            w.m_alteredView = text;
+        }
     }
     bool readOnly() const override { return w.F2->isChecked(); }
     void setReadOnly(bool on) override { w.F2->setChecked(on); }

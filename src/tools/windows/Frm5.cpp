@@ -235,7 +235,7 @@ void Frm5::buildControls()
     // Only a choice of the user's own; code moving the entry fires currentIndexChanged as well.
     connect(P0, &QComboBox::activated, this, [this] { UserPickedOperation = true; });
     connect(P0a, &QPushButton::clicked, this, &Frm5::P0a_Click);
-    connect(P0b, &QPushButton::clicked, this, &Frm5::P0b_Click);
+    connect(P0b, &QPushButton::clicked, this, [this] { P0b_Click(); });
     connect(K1, &QPushButton::clicked, this, &Frm5::run);
     L1->installEventFilter(this);
     L1->viewport()->installEventFilter(this);
@@ -266,9 +266,11 @@ void Frm5::buildMenu()
     connect(mnu1a, &QAction::triggered, this, &Frm5::run);
 }
 
-bool Frm5::ctrlDown() const
+bool Frm5::ctrlDown(const QInputEvent* event) const
 {
-    return m_ports.ctrlDown ? m_ports.ctrlDown() : ui::IsKeyDown(ui::vk::Control);
+    if (event && ui::EventShowsKey(event, ui::vk::Control))
+        return true;
+    return m_ports.ctrlDown ? m_ports.ctrlDown() : ui::IsKeyHeld(nullptr, ui::vk::Control);
 }
 
 // ---- load and close --------------------------------------------------------------------------
@@ -438,9 +440,9 @@ void Frm5::P0a_Click()
         P0->setCurrentIndex((P0->currentIndex() + 1) % P0->count());
 }
 
-void Frm5::P0b_Click()
+void Frm5::P0b_Click(const QInputEvent* event)
 {
-    if (ctrlDown()) {
+    if (ctrlDown(event)) {
         L1->clear();
         return;
     }
@@ -483,14 +485,14 @@ void Frm5::L1_DblClick(int row, std::optional<int> pressedRow)
     EditOperationParameters(row);
 }
 
-bool Frm5::L1_MouseDown(QListWidgetItem* item)
+bool Frm5::L1_MouseDown(QListWidgetItem* item, const QInputEvent* event)
 {
     DragSourceIndex.reset();
     m_afterDoubleClick = false;
     if (!item)
         return false;
     const int row = L1->row(item);
-    if (!ctrlDown()) {
+    if (!ctrlDown(event)) {
         m_pressedRow = row;
         m_pressedTick = itemChecked(item);
         return false;
@@ -503,7 +505,7 @@ bool Frm5::L1_MouseDown(QListWidgetItem* item)
     return true;
 }
 
-bool Frm5::L1_MouseUp(QListWidgetItem* item)
+bool Frm5::L1_MouseUp(QListWidgetItem* item, const QInputEvent* event)
 {
     if (!DragSourceIndex) {
         // The list never saw the double click, so it would take this release for a click of
@@ -514,7 +516,7 @@ bool Frm5::L1_MouseUp(QListWidgetItem* item)
     }
     const int from = *DragSourceIndex;
     DragSourceIndex.reset();
-    if (ctrlDown() && item && from < L1->count()) {
+    if (ctrlDown(event) && item && from < L1->count()) {
         const int to = L1->row(item);
         if (to != from) {
             QListWidgetItem* moved = L1->takeItem(from);
@@ -531,7 +533,7 @@ bool Frm5::eventFilter(QObject* watched, QEvent* event)
     if (watched == L1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {
-            P0b_Click();
+            P0b_Click(key);
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -546,9 +548,9 @@ bool Frm5::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() == Qt::LeftButton) {
                 QListWidgetItem* item = L1->itemAt(mouse->position().toPoint());
                 if (type == QEvent::MouseButtonPress)
-                    return L1_MouseDown(item);
+                    return L1_MouseDown(item, mouse);
                 if (type == QEvent::MouseButtonRelease)
-                    return L1_MouseUp(item);
+                    return L1_MouseUp(item, mouse);
                 const int row = item ? L1->row(item) : L1->currentRow();
                 if (item)
                     L1->setCurrentItem(item);

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QEvent;
 class QGroupBox;
+class QInputEvent;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -94,13 +95,14 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    bool ctrlDown() const;
+    // Ctrl as the event that runs the handler shows it, or as it is down now.
+    bool ctrlDown(const QInputEvent* event = nullptr) const;
 
     void P0a_Click();
-    void P0b_Click();
+    void P0b_Click(const QInputEvent* event = nullptr);
     void L1_DblClick(int row, std::optional<int> pressedRow);
-    bool L1_MouseDown(QListWidgetItem* item);
-    bool L1_MouseUp(QListWidgetItem* item);
+    bool L1_MouseDown(QListWidgetItem* item, const QInputEvent* event);
+    bool L1_MouseUp(QListWidgetItem* item, const QInputEvent* event);
     void run();
 
     void appendItem(const ProcessingItem& item);

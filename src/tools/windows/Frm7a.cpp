@@ -184,9 +184,9 @@ bool Frm7a::eventFilter(QObject* watched, QEvent* event)
         // The keys of this event count as held whatever the key state says: a press and release
         // sent at once may both be past by the time the press is handled.
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool escape = key->key() == Qt::Key_Escape || IsKeyDown(vk::Escape);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || IsKeyDown(vk::Return);
-        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier) || IsKeyDown(vk::Control);
+        const bool escape = IsKeyHeld(key, vk::Escape);
+        const bool enter = IsKeyHeld(key, vk::Return);
+        const bool ctrl = IsKeyHeld(key, vk::Control);
         if ((ctrl && enter) || escape) {
             K1_Click();
             return true;
