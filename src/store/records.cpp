@@ -87,7 +87,7 @@ bool NoteStore::deleteNotePermanently()
     try {
         db::Db file = db::Db::openReadWrite(m_state.connectedDbPath);
         // A list left from a failed query may show rows the result table no longer has.
-        ResultTable& table = m_state.resultTable;
+        const ResultTable& table = m_state.resultTable;
         if (row < table.rowCount()) {
             const qint64 id = table.rows[std::size_t(row)].id;
             db::Transaction transaction(file);

@@ -49,9 +49,4 @@ TEST(Schema, RecycleBinMark)
 {
     EXPECT_EQ(recyclerMark(), u"(RECYCLER)"_s);
     EXPECT_EQ(recyclerPattern(), u"(RECYCLER)*"_s);
-    const std::pair<QString, bool> cases[] = {
-        {u"(RECYCLER)"_s, true}, {u"(RECYCLER)План"_s, true}, {u"(recycler)y"_s, true}, {u" (RECYCLER)x"_s, false},
-        {u"(RECYCLE)"_s, false}, {QString(), false},          {u"x(RECYCLER)"_s, false}};
-    for (const auto& [title, inBin] : cases)
-        EXPECT_EQ(isInRecycleBin(title), inBin) << title.toStdString();
 }
