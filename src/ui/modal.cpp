@@ -60,10 +60,8 @@ void releaseWaiting()
         for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
             if (o)
                 o->deleteLater();
-        // Back in the event loop with no dialog open: what waited for that comes next, and a
-        // dialog it opens is the user's to answer.
-        if (!st.waiting.isEmpty())
-            st.closing = false;
+        // Back in the event loop with no dialog open: what waited for that comes next. A dialog
+        // it opens while loops are being closed is closed too: nobody is there to answer it.
         for (Waiting& w : std::exchange(st.waiting, {}))
             if (w.context)
                 WhenNoModalLoop(w.context, std::move(w.fn));
