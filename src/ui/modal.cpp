@@ -1,6 +1,8 @@
 #include "ui/modal.h"
 
-#include <QCoreApplication>
+#include "ui/windowops.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QTimer>
@@ -73,6 +75,9 @@ void releaseWaiting()
 int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
 {
     QPointer<QDialog> guard = dialog;
+    // Closing the box leaves the keyboard wherever the window manager puts it, often on the main
+    // window; it goes back to the window the user was working in.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     State& s = state();
     s.loops.append({guard, closeAtSessionEnd});
     if (s.closing)
@@ -87,6 +92,8 @@ int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
     }
     if (s.loops.isEmpty())
         releaseWaiting();
+    if (active && active != dialog && active->isVisible() && !(active->windowState() & Qt::WindowMinimized))
+        FocusForm(active);
     return guard ? result : int(QDialog::Rejected);
 }
 

@@ -14,7 +14,8 @@ namespace qvl::ui {
 
 // Runs the dialog's modal loop. The dialog lives on the heap; it may be deleted while the loop runs
 // (its parent ended), and the result is then QDialog::Rejected. closeAtSessionEnd ends the dialog
-// when the session ends (reject() when none is given).
+// when the session ends (reject() when none is given). Once the loop has returned, the window that
+// was active when it opened gets the keyboard back.
 int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd = {});
 
 // How many of those loops are open.
