@@ -303,6 +303,19 @@ TEST_F(SessionEndTest, EveryQuestionThatWouldActEndsDoingNothing)
          },
          QStringLiteral("Быстрое добавление из буфера обмена")},
         {"the database title's input box", [this] { frm1()->mnu1db_Click(); }, QString()},
+        {"another file, after one that holds no notes",
+         [this] {
+             QFile other(path(QStringLiteral("other.txt")));
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+             other.write("no notes");
+             other.close();
+             frm1()->mnu1a_Click();
+             QWidget* open = ui::FindForm(QStringLiteral("Frm1b"));
+             ASSERT_NE(open, nullptr);
+             ui::FileDialogScript::answer(other.fileName());
+             open->findChild<QPushButton*>(QStringLiteral("K1"))->click();
+         },
+         QStringLiteral("Ошибка распознавания БД")},
     };
     std::vector<FixtureNote> notes = cyrillicNotes();
     notes.push_back(notes[1]); // a copy for the duplicate removal
