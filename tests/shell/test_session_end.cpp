@@ -9,8 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrinter>
 #include <QFileDialog>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -128,7 +128,7 @@ struct OpenCase
     const char* name;
     bool edited;                       // an unsaved edit of the first note when the session ends
     std::function<void(shell::Frm1&)> open;
-    QString firstTitle;                // the modal window open when the session ends
+    QString firstTitle; // the modal window open when the session ends
 };
 
 } // namespace

@@ -439,8 +439,7 @@ MsgResult Frm1::askToSave(const QString& text, MsgButtons buttons)
     // While the question is open, the deferred refill waits (see Tim1_Timer). When the session
     // ends, the edit is saved rather than lost.
     const PromptScope scope(m_promptDepth);
-    return m_app.messages().ask(text, kSaveTitle, MsgIcon::Question, buttons, store::MsgDefault::First,
-                                MsgResult::Yes);
+    return m_app.messages().ask(text, kSaveTitle, MsgIcon::Question, buttons, store::MsgDefault::First, MsgResult::Yes);
 }
 
 void Frm1::keepLoadedGroup()
@@ -622,9 +621,9 @@ bool Frm1::formQueryUnload()
     // The one case where closing stops: the save failed and the user keeps the program open. A
     // session that ends closes all the same.
     const PromptScope scope(m_promptDepth);
-    const auto closeAnyway = m_app.messages().ask(
-        QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"), kSaveTitle, MsgIcon::Exclamation,
-        MsgButtons::YesNo, store::MsgDefault::Second, MsgResult::Yes);
+    const auto closeAnyway =
+        m_app.messages().ask(QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"), kSaveTitle,
+                             MsgIcon::Exclamation, MsgButtons::YesNo, store::MsgDefault::Second, MsgResult::Yes);
     return closeAnyway == MsgResult::Yes;
 }
 
