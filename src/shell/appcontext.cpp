@@ -317,8 +317,8 @@ void AppContext::endSession()
 
 void AppContext::closeForSessionEnd()
 {
-    // From here on the user answers: the close question waits for its answer.
-    ui::StopClosingModals();
+    // Nobody answers any more: the close question and what follows it end at once, each with
+    // the answer it names for the end of a session.
     if (!m_frm1) {
         emit finished();
         return;

@@ -41,9 +41,10 @@ public:
 
     // The start-up sequence; shows the main window at its end.
     void StartApplication();
-    // The desktop ends the session (SIGTERM): the open dialogs are closed as by their close box, and
-    // once their loops have returned the main window closes the way the user would close it (the
-    // close question included), never through the command recorder.
+    // The desktop ends the session (SIGTERM): the open dialogs are closed, each question with the
+    // answer it names for this (the one that changes nothing; the save questions save), and once
+    // their loops have returned the main window closes the way the user would close it, never
+    // through the command recorder. No question opened from then on waits for an answer.
     void endSession();
     bool isSessionEnding() const { return m_sessionEnding; }
     // Called by the main window's close handler once it has decided to close.

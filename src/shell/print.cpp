@@ -117,7 +117,7 @@ void PrintCurrentNote(QWidget* noteBox)
     }
 
     const int answer = ui::MsgBox(PrintQuestionText(text.size(), choice.deviceName, size),
-                                  ui::msg::YesNo | ui::msg::Question, kPrintTitle);
+                                  ui::msg::YesNo | ui::msg::Question | ui::msg::AtSessionEnd(ui::msg::No), kPrintTitle);
     if (answer != ui::msg::Yes) {
         ui::MsgBox(QStringLiteral("Печать отменена"), ui::msg::OkOnly, QString());
         return;

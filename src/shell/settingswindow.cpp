@@ -129,7 +129,8 @@ void SettingsWindowLogic::applySettings()
     out.write(t.key[row::Fonts], switchText(fonts));
     if (!fonts && t.value[row::Fonts] != kFalse && m_ctx.shell.bSettingsFound) {
         const store::MsgResult keep =
-            m_ctx.messages.message(kFontsQuestion, kFontsCaption, store::MsgIcon::Question, store::MsgButtons::YesNo);
+            m_ctx.messages.ask(kFontsQuestion, kFontsCaption, store::MsgIcon::Question, store::MsgButtons::YesNo,
+                               store::MsgDefault::First, store::MsgResult::Yes); // Yes keeps what the file holds
         if (keep == store::MsgResult::No)
             out.write(t.key[row::FontsText], QString());
     }

@@ -122,10 +122,10 @@ int NoteStore::removeDuplicateNotes(const QString& path)
     if (ids.empty())
         return 0;
     // No statement and no transaction is open while the question is shown: the file is not locked.
-    const MsgResult answer = m_messages.message(
-        QStringLiteral("Подготовлено к удалению: ") + QString::number(ids.size()) +
-            QStringLiteral(" записей (дубликатов).\r\nПодтвердите удаление.."),
-        QStringLiteral("Запрос пользователю"), MsgIcon::Exclamation, MsgButtons::YesNo, MsgDefault::First);
+    const MsgResult answer = m_messages.ask(QStringLiteral("Подготовлено к удалению: ") + QString::number(ids.size()) +
+                                                QStringLiteral(" записей (дубликатов).\r\nПодтвердите удаление.."),
+                                            QStringLiteral("Запрос пользователю"), MsgIcon::Exclamation,
+                                            MsgButtons::YesNo, MsgDefault::First, MsgResult::No);
     if (answer != MsgResult::Yes)
         return -2;
 

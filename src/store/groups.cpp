@@ -69,10 +69,10 @@ bool NoteStore::deleteGroup(const QString& group)
         return false;
     }
     // The query is finished: no lock is held while the question is open.
-    const MsgResult answer = m_messages.message(QStringLiteral("Вы действительно хотите\r\nудалить ") +
-                                                    QString::number(ids.size()) + QStringLiteral(" записи(ей)?"),
-                                                QStringLiteral("Требуется подтверждение"), MsgIcon::Question,
-                                                MsgButtons::YesNo, MsgDefault::Second);
+    const MsgResult answer = m_messages.ask(QStringLiteral("Вы действительно хотите\r\nудалить ") +
+                                                QString::number(ids.size()) + QStringLiteral(" записи(ей)?"),
+                                            QStringLiteral("Требуется подтверждение"), MsgIcon::Question,
+                                            MsgButtons::YesNo, MsgDefault::Second, MsgResult::No);
     if (answer != MsgResult::Yes)
         return false;
 

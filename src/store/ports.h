@@ -23,6 +23,16 @@ public:
     virtual ~IMessages() = default;
     virtual MsgResult message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::None,
                               MsgButtons buttons = MsgButtons::Ok, MsgDefault def = MsgDefault::First) = 0;
+    // A question: as message(), naming the answer it takes when the session ends and nobody is
+    // there to give one: the button that changes nothing, or for a question that would lose the
+    // user's text the one that saves it. A box shown by message() ends as its close box would
+    // (Cancel where it has none). Ports that show no real box may keep the default.
+    virtual MsgResult ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgDefault def,
+                          MsgResult atSessionEnd)
+    {
+        (void)atSessionEnd;
+        return message(text, title, icon, buttons, def);
+    }
     // Cancel gives no value, which is not the same as an empty answer.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                             std::optional<QPoint> positionTwips = std::nullopt) = 0;

@@ -1,6 +1,8 @@
 #include "ui/modal.h"
 
-#include <QCoreApplication>
+#include "ui/windowops.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QTimer>
@@ -60,10 +62,8 @@ void releaseWaiting()
         for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
             if (o)
                 o->deleteLater();
-        // Back in the event loop with no dialog open: what waited for that comes next, and a
-        // dialog it opens is the user's to answer.
-        if (!st.waiting.isEmpty())
-            st.closing = false;
+        // Back in the event loop with no dialog open: what waited for that comes next. A dialog
+        // it opens while loops are being closed is closed too: nobody is there to answer it.
         for (Waiting& w : std::exchange(st.waiting, {}))
             if (w.context)
                 WhenNoModalLoop(w.context, std::move(w.fn));
@@ -75,6 +75,9 @@ void releaseWaiting()
 int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
 {
     QPointer<QDialog> guard = dialog;
+    // Closing the box leaves the keyboard wherever the window manager puts it, often on the main
+    // window; it goes back to the window the user was working in.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     State& s = state();
     s.loops.append({guard, closeAtSessionEnd});
     if (s.closing)
@@ -89,6 +92,8 @@ int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
     }
     if (s.loops.isEmpty())
         releaseWaiting();
+    if (active && active != dialog && active->isVisible() && !(active->windowState() & Qt::WindowMinimized))
+        FocusForm(active);
     return guard ? result : int(QDialog::Rejected);
 }
 

@@ -14,15 +14,17 @@ namespace qvl::ui {
 
 // Runs the dialog's modal loop. The dialog lives on the heap; it may be deleted while the loop runs
 // (its parent ended), and the result is then QDialog::Rejected. closeAtSessionEnd ends the dialog
-// as its close box would (reject() when none is given).
+// when the session ends (reject() when none is given). Once the loop has returned, the window that
+// was active when it opened gets the keyboard back.
 int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd = {});
 
 // How many of those loops are open.
 int ModalDepth();
 
-// Ends every open loop, the innermost first, each as its close box would. Until
-// StopClosingModals(), a dialog opened meanwhile (by code that went on after its dialog was closed)
-// is closed the same way as soon as its loop runs.
+// Ends every open loop, the innermost first, each as at the end of a session (a message box with
+// the answer it names for that). Until StopClosingModals(), a dialog opened meanwhile (by code that
+// went on after its dialog was closed, or by what waited in WhenNoModalLoop) is closed the same way
+// as soon as its loop runs.
 void CloseOpenModals();
 void StopClosingModals();
 // Ends the loops open now the same way, and leaves a dialog opened later to its user.

@@ -80,6 +80,7 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
         call.icon = MsgIconBits(style);
         call.buttonSet = set;
         call.defaultIndex = MsgDefaultIndex(style);
+        call.sessionEndResult = MsgSessionEndResult(style);
         call.captions = shownCaptions(set, captions);
         call.scripted = scripted;
         s.calls.append(call);
@@ -129,6 +130,16 @@ int MsgDefaultIndex(int style)
 {
     const int index = (style & 0x300) >> 8;
     return index < MsgSetResults(MsgButtonSet(style)).size() ? index : 0;
+}
+
+int MsgSessionEndResult(int style)
+{
+    const int set = MsgButtonSet(style);
+    const int named = (style >> 12) & 0x7;
+    if (named != 0 && MsgSetResults(set).contains(named))
+        return named;
+    const int escape = MsgEscapeResult(set);
+    return escape != 0 ? escape : msg::Cancel;
 }
 
 QList<int> MsgSetResults(int buttonSet)
@@ -214,9 +225,9 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
 {
     setObjectName(QStringLiteral("MsgBox"));
     const int set = MsgButtonSet(styleBits);
-    set_ = set;
     escape_ = MsgEscapeResult(set);
     default_ = MsgDefaultIndex(styleBits);
+    sessionEnd_ = MsgSessionEndResult(styleBits);
 
     // Without an escape result the close box goes too, as on Windows.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -288,7 +299,7 @@ void MessageDialog::reject()
 
 void MessageDialog::closeAtSessionEnd()
 {
-    done(escape_ != 0 ? escape_ : MsgSetResults(set_).value(default_, msg::Ok));
+    done(sessionEnd_);
 }
 
 void MessageDialog::showEvent(QShowEvent* event)

@@ -43,6 +43,16 @@ inline constexpr int Retry = 4;
 inline constexpr int Ignore = 5;
 inline constexpr int Yes = 6;
 inline constexpr int No = 7;
+
+// The answer a question takes when the session ends and nobody is there to give one: the button
+// that changes nothing, or, for the questions that would lose the user's text, the one that saves
+// it. Part of the style, as AtSessionEnd(No). A box that names none ends as its close box would,
+// and where it has no close box with Cancel, which is none of its buttons: never with a button
+// that acts.
+constexpr int AtSessionEnd(int result)
+{
+    return (result & 0x7) << 12;
+}
 } // namespace msg
 
 // The title every box shows when the caller gives none.
@@ -55,6 +65,8 @@ inline QString ApplicationTitle()
 int MsgButtonSet(int style);               // 0..5; any other set is shown as OK only
 int MsgIconBits(int style);                // 0, 16, 32, 48 or 64
 int MsgDefaultIndex(int style);            // 0, 1 or 2 (a button the set lacks falls back to the first)
+// The result the box gives at the end of a session (see msg::AtSessionEnd).
+int MsgSessionEndResult(int style);
 QList<int> MsgSetResults(int buttonSet);   // the results of the buttons, left to right
 QStringList MsgSetCaptions(int buttonSet); // their standard captions
 // The result of Esc and the close box: Cancel where there is one, OK in an OK-only box, else 0
@@ -81,8 +93,9 @@ public:
     QLabel* textLabel() const { return text_; }
     int escapeResult() const { return escape_; }
     int defaultIndex() const { return default_; }
+    int sessionEndResult() const { return sessionEnd_; }
 
-    // The end of a session: as the close box, or as the default button where there is no close box.
+    // The end of a session: the box gives its session-end result.
     void closeAtSessionEnd();
 
 public slots:
@@ -94,9 +107,9 @@ protected:
 private:
     QList<QPushButton*> buttons_;
     QLabel* text_ = nullptr;
-    int set_ = 0;
     int escape_ = 0;
     int default_ = 0;
+    int sessionEnd_ = 0;
 };
 
 // A message box: the result of the button chosen (msg::Ok ... msg::No).
@@ -125,7 +138,8 @@ struct DialogCall
     int icon = 0;
     int buttonSet = 0;
     int defaultIndex = 0;
-    QStringList captions; // as shown, left to right
+    int sessionEndResult = 0; // what the box gives when the session ends
+    QStringList captions;     // as shown, left to right
     QString initial;
     std::optional<QPoint> positionTwips;
     bool scripted = true; // false: recorded under refuseUnscripted

@@ -259,11 +259,6 @@ QWidget* PreviousVisibleForm(const QWidget* closing)
     return nullptr;
 }
 
-void FocusPreviousForm(QWidget* closing)
-{
-    FocusForm(PreviousVisibleForm(closing));
-}
-
 void FocusLastForm()
 {
     FocusForm(LoadedFormAt(LoadedFormCount() - 1));

@@ -61,8 +61,6 @@ void SetBackColor(QWidget* widget, const QColor& colour);
 void FocusForm(QWidget* window);
 // The nearest visible window loaded before the given one (by default before the last loaded).
 QWidget* PreviousVisibleForm(const QWidget* closing = nullptr);
-// Focus to the nearest visible window loaded before the given one (by default the last loaded).
-void FocusPreviousForm(QWidget* closing = nullptr);
 // Focus to the last loaded window.
 void FocusLastForm();
 

@@ -66,6 +66,18 @@ public:
         --open;
         return r;
     }
+    store::MsgResult ask(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
+                         store::MsgDefault def, store::MsgResult atSessionEnd) override
+    {
+        if (!realBoxes)
+            return message(text, title, icon, buttons, def);
+        ++open;
+        if (whileOpen)
+            whileOpen();
+        const store::MsgResult r = store::StoreMessages().ask(text, title, icon, buttons, def, atSessionEnd);
+        --open;
+        return r;
+    }
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                     std::optional<QPoint> positionTwips) override
     {

@@ -436,9 +436,17 @@ bool Frm1::hasUnsavedChanges() const
 
 MsgResult Frm1::askToSave(const QString& text, MsgButtons buttons)
 {
-    // While the question is open, the deferred refill waits (see Tim1_Timer).
+    // While the question is open, the deferred refill waits (see Tim1_Timer). When the session
+    // ends, the edit is saved rather than lost.
     const PromptScope scope(m_promptDepth);
-    return m_app.messages().message(text, kSaveTitle, MsgIcon::Question, buttons);
+    return m_app.messages().ask(text, kSaveTitle, MsgIcon::Question, buttons, store::MsgDefault::First, MsgResult::Yes);
+}
+
+void Frm1::keepLoadedGroup()
+{
+    const QString& loaded = m_app.shell().sCurrentNote[2];
+    if (P1->currentText() != loaded)
+        setGroupTextByCode(loaded);
 }
 
 void Frm1::clearChangedFlags()
@@ -458,6 +466,12 @@ void Frm1::L1_Click()
         // The window may have begun to close while the question was open.
         if (isUnloading())
             return;
+        // The session ends: the edit is saved and nothing else is loaded; the window closes next.
+        if (m_app.isSessionEnding()) {
+            if (answer == MsgResult::Yes)
+                SaveNoteAndRefreshList();
+            return;
+        }
         if (answer == MsgResult::Yes) {
             // A failed save keeps the edits where they are, as Cancel does.
             if (!SaveNoteAndRefreshList()) {
@@ -542,14 +556,20 @@ bool Frm1::AskToSaveBeforeRefill()
         const MsgResult answer = askToSave(again ? kSaveQuestionAgain : kSaveQuestion, MsgButtons::YesNoCancel);
         if (isUnloading())
             return false;
+        // The session ends: the edit is saved and the list is not refilled; the window closes next.
+        // The group picked in the box was a filter choice nobody confirmed: the note keeps its own.
+        if (m_app.isSessionEnding()) {
+            if (answer == MsgResult::Yes) {
+                keepLoadedGroup();
+                SaveNoteAndRefreshList();
+            }
+            return false;
+        }
         // A failed save asks again rather than dropping the edits.
         if (answer == MsgResult::Yes && SaveNoteAndRefreshList())
             break;
         if (answer == MsgResult::No)
             break;
-        // The session ends: the question was closed for it; the edits wait for the close question.
-        if (m_app.isSessionEnding())
-            return false;
         again = true;
     }
     return true;
@@ -561,6 +581,12 @@ bool Frm1::offerToSaveChangesForTest()
     if (!isConnected() || !hasUnsavedChanges())
         return true;
     const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
+    // The session ends: the edit is saved, and the test does not start.
+    if (m_app.isSessionEnding()) {
+        if (answer == MsgResult::Yes)
+            SaveNoteAndRefreshList();
+        return false;
+    }
     if (answer == MsgResult::Yes)
         return SaveNoteAndRefreshList();
     return answer == MsgResult::No;
@@ -596,14 +622,19 @@ bool Frm1::formQueryUnload()
 {
     if (!isConnected() || !hasUnsavedChanges())
         return true;
+    // A group picked while a note was edited, its refill not yet run: a filter choice, not the
+    // note's group, when the session ends before the user could confirm it.
+    if (m_app.isSessionEnding() && Tim1->isActive())
+        keepLoadedGroup();
     const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNo);
     if (answer != MsgResult::Yes || SaveNoteAndRefreshList())
         return true;
-    // The one case where closing stops: the save failed and the user keeps the program open.
+    // The one case where closing stops: the save failed and the user keeps the program open. A
+    // session that ends closes all the same.
     const PromptScope scope(m_promptDepth);
     const auto closeAnyway =
-        m_app.messages().message(QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"), kSaveTitle,
-                                 MsgIcon::Exclamation, MsgButtons::YesNo, store::MsgDefault::Second);
+        m_app.messages().ask(QStringLiteral("Изменения не сохранены.\r\nВсё равно закрыть программу?"), kSaveTitle,
+                             MsgIcon::Exclamation, MsgButtons::YesNo, store::MsgDefault::Second, MsgResult::Yes);
     return closeAnyway == MsgResult::Yes;
 }
 

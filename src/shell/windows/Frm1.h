@@ -199,6 +199,8 @@ private:
     bool isConnected() const;
     bool unsavedChanges(const QString& title, const QString& text) const;
     store::MsgResult askToSave(const QString& text, store::MsgButtons buttons);
+    // Puts the loaded note's group back into the group box.
+    void keepLoadedGroup();
     void clearChangedFlags();
     // K2 and the save and edit menus follow "Только чтение".
     void applyReadOnlyRule();

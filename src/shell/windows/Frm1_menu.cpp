@@ -193,7 +193,9 @@ void Frm1::mnu1dd_Click()
     if (offerToRecorder("mnu1dd_Click"))
         return;
     const CompactionQuestion question = compactionQuestion(compactionEstimate());
-    const int answer = ui::MsgBox(question.text, ui::msg::YesNoCancel | ui::msg::Question | question.defaultButton,
+    const int answer = ui::MsgBox(question.text,
+                                  ui::msg::YesNoCancel | ui::msg::Question | question.defaultButton |
+                                      ui::msg::AtSessionEnd(ui::msg::Cancel),
                                   QStringLiteral("Сжать и восстановить БД"));
     if (answer == ui::msg::Yes)
         m_app.store().compactNoteDatabase();
@@ -373,7 +375,10 @@ void Frm1::mnu2dbb_Click()
                            : QStringLiteral("Подобная заметка недавно добавлялась.") + kCrLf +
                                  QStringLiteral("Все равно добавляем?") + kCrLf + kCrLf + QStringLiteral("КОНТРОЛЬ:") +
                                  kCrLf + preview;
-        const int answer = ui::MsgBox(question, ui::msg::YesNo | ui::msg::Exclamation | ui::msg::DefaultButton2, title);
+        const int answer = ui::MsgBox(question,
+                                      ui::msg::YesNo | ui::msg::Exclamation | ui::msg::DefaultButton2 |
+                                          ui::msg::AtSessionEnd(ui::msg::No),
+                                      title);
         if (answer != ui::msg::Yes)
             return;
     }
@@ -413,7 +418,7 @@ void Frm1::mnu2fa_Click()
     }
 
     std::int32_t& memory = m_app.shell().lDeleteDefaultButton;
-    const int style = ui::msg::YesNoCancel | ui::msg::Question;
+    const int style = ui::msg::YesNoCancel | ui::msg::Question | ui::msg::AtSessionEnd(ui::msg::Cancel);
     if (!inBin) {
         const QString prompt =
             QStringLiteral("При удалении Вы можете поместить заметку В КОРЗИНУ и при необходимости в дальнейшем ее "

@@ -83,8 +83,8 @@ void OpenCreateDbController::onOpen()
             return;
         }
         const MsgResult again =
-            m_store.messages().message(ui::core::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
-                                       MsgIcon::Exclamation, MsgButtons::YesNoCancel);
+            m_store.messages().ask(ui::core::WordWrapText(kRecognitionText, 45), kRecognitionTitle,
+                                   MsgIcon::Exclamation, MsgButtons::YesNoCancel, MsgDefault::First, MsgResult::Cancel);
         if (again != MsgResult::Yes)
             break;
     }

@@ -19,6 +19,14 @@ MsgResult StoreMessages::message(const QString& text, const QString& title, MsgI
     return static_cast<MsgResult>(MsgBox(text, style, title));
 }
 
+MsgResult StoreMessages::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                             MsgDefault def, MsgResult atSessionEnd)
+{
+    const int style = static_cast<int>(icon) | static_cast<int>(buttons) | static_cast<int>(def) |
+                      msg::AtSessionEnd(static_cast<int>(atSessionEnd));
+    return static_cast<MsgResult>(MsgBox(text, style, title));
+}
+
 std::optional<QString> StoreMessages::inputBox(const QString& prompt, const QString& title, const QString& initial,
                                                std::optional<QPoint> positionTwips)
 {

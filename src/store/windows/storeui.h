@@ -12,6 +12,8 @@ class StoreMessages : public IMessages
 public:
     MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                       MsgDefault def) override;
+    MsgResult ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgDefault def,
+                  MsgResult atSessionEnd) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                     std::optional<QPoint> positionTwips) override;
     void doEvents() override;

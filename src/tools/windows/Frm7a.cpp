@@ -286,7 +286,8 @@ void Frm7a::K1_Click()
 void Frm7a::K2_Click()
 {
     const int choice =
-        ui::ShowMsgBoxWithCaptions(ui::core::WordWrapText(kChoiceText, 65), ui::msg::YesNoCancel | ui::msg::Question,
+        ui::ShowMsgBoxWithCaptions(ui::core::WordWrapText(kChoiceText, 65),
+                                   ui::msg::YesNoCancel | ui::msg::Question | ui::msg::AtSessionEnd(ui::msg::Cancel),
                                    QStringLiteral("Запрос пользователю"), QStringLiteral("Без запроса"),
                                    QStringLiteral("Прервать"), QStringLiteral("Отменить"));
     // The run may have been stopped while the box was open.
