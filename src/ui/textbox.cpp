@@ -88,6 +88,13 @@ std::pair<int, int> plainSelection(const QPlainTextEdit* e)
     return {ToCanonicalPosition(doc, c.selectionStart()), ToCanonicalPosition(doc, c.selectionEnd())};
 }
 
+// Lets a note box choose its line breaking before the text is laid out.
+void prepareForText(QPlainTextEdit* plain, const QString& text, bool wholeText)
+{
+    if (auto* note = qobject_cast<NoteEdit*>(plain))
+        note->prepareForText(text, wholeText);
+}
+
 } // namespace
 
 QString ToCrLf(const QString& text)
@@ -172,8 +179,10 @@ void SetLargeText(QWidget* box, const QString& text)
     if (!isConnected())
         return;
     const Box b = resolve(box);
-    if (b.plain)
+    if (b.plain) {
+        prepareForText(b.plain, text, true);
         b.plain->setPlainText(text);
+    }
     else if (b.combo)
         b.combo->setEditText(text);
     else if (b.line)
@@ -251,6 +260,7 @@ void ReplaceSelection(QWidget* box, const QString& text)
 {
     const Box b = resolve(box);
     if (b.plain) {
+        prepareForText(b.plain, text, false);
         QTextCursor c = b.plain->textCursor();
         const int start = c.selectionStart();
         c.beginEditBlock();
@@ -281,6 +291,7 @@ void ReplaceAllText(QWidget* box, const QString& text)
         return;
     const Box b = resolve(box);
     if (b.plain) {
+        prepareForText(b.plain, text, true);
         QTextCursor c(b.plain->document());
         c.beginEditBlock();
         c.select(QTextCursor::Document);
@@ -342,6 +353,7 @@ void InsertTextAtCaret(const QString& text)
 {
     const Box b = resolve(QApplication::focusWidget());
     if (b.plain) {
+        prepareForText(b.plain, text, false);
         QTextCursor c = b.plain->textCursor();
         c.setPosition(c.selectionStart());
         c.insertText(text);
