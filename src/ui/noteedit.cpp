@@ -67,19 +67,27 @@ void NoteEdit::setTextMargins(int left, int right)
     setViewportMargins(left_, 0, right_, 0);
 }
 
-void NoteEdit::prepareForText(QStringView text, bool wholeText)
+void NoteEdit::prepareForText(QStringView text)
 {
-    const bool longRun = HasLongUnbrokenRun(text, kLongRun);
-    if (wholeText)
-        setBreakAnywhere(longRun);
-    else if (longRun)
+    if (!breakAnywhere_ && HasLongUnbrokenRun(text, kLongRun))
         setBreakAnywhere(true);
+}
+
+void NoteEdit::wholeTextReplaced()
+{
+    if (!breakAnywhere_)
+        return;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.length() > kLongRun && HasLongUnbrokenRun(block.text(), kLongRun))
+            return;
+    }
+    setBreakAnywhere(false);
 }
 
 void NoteEdit::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasText() && !isReadOnly())
-        prepareForText(source->text(), false);
+        prepareForText(source->text());
     QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -40,10 +40,13 @@ public:
     int leftTextMargin() const { return left_; }
     int rightTextMargin() const { return right_; }
 
-    // Called before text enters the box, so that it is laid out once, already with the line
-    // breaking it needs. wholeText: the text replaces everything, so a box that broke lines
-    // anywhere for the text before goes back to word ends when the new text allows it.
-    void prepareForText(QStringView text, bool wholeText);
+    // Called before text enters the box, so that a long run in it is laid out once, already
+    // with the breaking it needs.
+    void prepareForText(QStringView text);
+    // Called after the whole text was replaced: a box that broke lines anywhere for the text
+    // before goes back to word ends when the new text allows it. Never before: the old text
+    // would be laid out again at word ends first.
+    void wholeTextReplaced();
     // Lines are broken anywhere (a long run was seen), not only at word ends.
     bool breaksAnywhere() const { return breakAnywhere_; }
 

@@ -89,10 +89,16 @@ std::pair<int, int> plainSelection(const QPlainTextEdit* e)
 }
 
 // Lets a note box choose its line breaking before the text is laid out.
-void prepareForText(QPlainTextEdit* plain, const QString& text, bool wholeText)
+void prepareForText(QPlainTextEdit* plain, const QString& text)
 {
     if (auto* note = qobject_cast<NoteEdit*>(plain))
-        note->prepareForText(text, wholeText);
+        note->prepareForText(text);
+}
+
+void wholeTextReplaced(QPlainTextEdit* plain)
+{
+    if (auto* note = qobject_cast<NoteEdit*>(plain))
+        note->wholeTextReplaced();
 }
 
 } // namespace
@@ -180,8 +186,9 @@ void SetLargeText(QWidget* box, const QString& text)
         return;
     const Box b = resolve(box);
     if (b.plain) {
-        prepareForText(b.plain, text, true);
+        prepareForText(b.plain, text);
         b.plain->setPlainText(text);
+        wholeTextReplaced(b.plain);
     }
     else if (b.combo)
         b.combo->setEditText(text);
@@ -260,7 +267,7 @@ void ReplaceSelection(QWidget* box, const QString& text)
 {
     const Box b = resolve(box);
     if (b.plain) {
-        prepareForText(b.plain, text, false);
+        prepareForText(b.plain, text);
         QTextCursor c = b.plain->textCursor();
         const int start = c.selectionStart();
         c.beginEditBlock();
@@ -291,12 +298,13 @@ void ReplaceAllText(QWidget* box, const QString& text)
         return;
     const Box b = resolve(box);
     if (b.plain) {
-        prepareForText(b.plain, text, true);
+        prepareForText(b.plain, text);
         QTextCursor c(b.plain->document());
         c.beginEditBlock();
         c.select(QTextCursor::Document);
         c.insertText(text);
         c.endEditBlock();
+        wholeTextReplaced(b.plain);
         c.setPosition(0);
         b.plain->setTextCursor(c);
         b.plain->ensureCursorVisible();
@@ -353,7 +361,7 @@ void InsertTextAtCaret(const QString& text)
 {
     const Box b = resolve(QApplication::focusWidget());
     if (b.plain) {
-        prepareForText(b.plain, text, false);
+        prepareForText(b.plain, text);
         QTextCursor c = b.plain->textCursor();
         c.setPosition(c.selectionStart());
         c.insertText(text);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace qvl::ui;
 using namespace qvl::ui::testing;
@@ -140,7 +141,16 @@ TEST_F(NoteBoxTest, WordsBreakAtWordEndsAgainOnceTheWholeTextIsReplaced)
                             std::function<void()>([&] { ReplaceAllText(box.get(), words); })}) {
         SetLargeText(box.get(), unbroken(5000));
         ASSERT_TRUE(box->breaksAnywhere());
+        // Going back to word ends with the long run still in the box would lay it out again at
+        // word ends, the very cost the breaking avoids: the switch comes after the text went.
+        std::vector<QTextOption::WrapMode> modeWhenReplaced;
+        const auto spy = QObject::connect(box->document(), &QTextDocument::contentsChange, box.get(),
+                                          [&] { modeWhenReplaced.push_back(box->wordWrapMode()); });
         put();
+        QObject::disconnect(spy);
+        ASSERT_FALSE(modeWhenReplaced.empty());
+        for (QTextOption::WrapMode mode : modeWhenReplaced)
+            EXPECT_EQ(mode, QTextOption::WrapAnywhere);
         QCoreApplication::processEvents();
         EXPECT_FALSE(box->breaksAnywhere());
         EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
