@@ -192,4 +192,32 @@ TEST_F(NoteBoxTest, ALongLineKeepsPositionsUndoReadOnlyAndNoBreakSpaces)
     EXPECT_EQ(GetText(box.get()), text);
 }
 
+// The whole text goes in as setPlainText puts it: history cleared, caret and view at the start,
+// one text change, DataChanged set.
+TEST_F(NoteBoxTest, SetLargeTextClearsUndoAndStartsAtTheTopWithOneChange)
+{
+    SetLargeText(box.get(), wordLines(200));
+    SelectRange(box.get(), 5000, 4);
+    ReplaceSelection(box.get(), "edit");
+    box->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    ASSERT_GT(box->verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(box->document()->isUndoAvailable());
+    box->setDataChanged(false);
+
+    int changes = 0;
+    QObject::connect(box.get(), &QPlainTextEdit::textChanged, box.get(), [&] { ++changes; });
+    const QString text = unbroken(30000) + CRLF + "second";
+    SetLargeText(box.get(), text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetText(box.get()), text);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(box->dataChanged());
+    EXPECT_FALSE(box->document()->isUndoAvailable());
+    EXPECT_FALSE(box->document()->isModified());
+    EXPECT_EQ(GetSelStart(box.get()), 0);
+    EXPECT_EQ(GetSelLength(box.get()), 0);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+}
+
 } // namespace
