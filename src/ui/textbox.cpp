@@ -88,6 +88,19 @@ std::pair<int, int> plainSelection(const QPlainTextEdit* e)
     return {ToCanonicalPosition(doc, c.selectionStart()), ToCanonicalPosition(doc, c.selectionEnd())};
 }
 
+// Lets a note box choose its line breaking before the text is laid out.
+void prepareForText(QPlainTextEdit* plain, const QString& text)
+{
+    if (auto* note = qobject_cast<NoteEdit*>(plain))
+        note->prepareForText(text);
+}
+
+void wholeTextReplaced(QPlainTextEdit* plain)
+{
+    if (auto* note = qobject_cast<NoteEdit*>(plain))
+        note->wholeTextReplaced();
+}
+
 } // namespace
 
 QString ToCrLf(const QString& text)
@@ -172,8 +185,11 @@ void SetLargeText(QWidget* box, const QString& text)
     if (!isConnected())
         return;
     const Box b = resolve(box);
-    if (b.plain)
+    if (b.plain) {
+        prepareForText(b.plain, text);
         b.plain->setPlainText(text);
+        wholeTextReplaced(b.plain);
+    }
     else if (b.combo)
         b.combo->setEditText(text);
     else if (b.line)
@@ -251,6 +267,7 @@ void ReplaceSelection(QWidget* box, const QString& text)
 {
     const Box b = resolve(box);
     if (b.plain) {
+        prepareForText(b.plain, text);
         QTextCursor c = b.plain->textCursor();
         const int start = c.selectionStart();
         c.beginEditBlock();
@@ -281,11 +298,13 @@ void ReplaceAllText(QWidget* box, const QString& text)
         return;
     const Box b = resolve(box);
     if (b.plain) {
+        prepareForText(b.plain, text);
         QTextCursor c(b.plain->document());
         c.beginEditBlock();
         c.select(QTextCursor::Document);
         c.insertText(text);
         c.endEditBlock();
+        wholeTextReplaced(b.plain);
         c.setPosition(0);
         b.plain->setTextCursor(c);
         b.plain->ensureCursorVisible();
@@ -342,6 +361,7 @@ void InsertTextAtCaret(const QString& text)
 {
     const Box b = resolve(QApplication::focusWidget());
     if (b.plain) {
+        prepareForText(b.plain, text);
         QTextCursor c = b.plain->textCursor();
         c.setPosition(c.selectionStart());
         c.insertText(text);
