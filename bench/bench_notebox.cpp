@@ -43,9 +43,9 @@ QString unbroken(std::mt19937& rng, int n)
 // Words and blanks in lines of about 70 characters with CR LF, cut to n characters.
 QString ordinaryLines(std::mt19937& rng, int n)
 {
-    static const char* const kWords[] = {"alpha",  "river",  "stone",  "garden", "letter", "window", "market",
-                                         "silver", "planet", "forest", "река",   "камень", "сад",    "письмо",
-                                         "окно",   "рынок",  "планета", "лес",   "число",  "зеркало"};
+    static const char* const kWords[] = {"alpha",  "river",  "stone",   "garden", "letter", "window", "market",
+                                         "silver", "planet", "forest",  "река",   "камень", "сад",    "письмо",
+                                         "окно",   "рынок",  "планета", "лес",    "число",  "зеркало"};
     std::uniform_int_distribution<int> pick(0, int(std::size(kWords)) - 1);
     QString s;
     s.reserve(n + 16);
@@ -92,8 +92,7 @@ struct Times
 };
 
 // A shown box dressed as the main window's note box.
-template <class Box>
-std::unique_ptr<Box> makeBox()
+template <class Box> std::unique_ptr<Box> makeBox()
 {
     auto box = std::make_unique<Box>();
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -183,8 +182,9 @@ void print(const Pair& p)
     const double floorCpu = pick(p.floor, &Times::cpu);
     std::printf("%-46s figure %8.1f ms (load %.1f, scroll %.1f, save %.1f)  floor %8.1f ms  ratio %.2f  "
                 "(CPU %.1f / %.1f ms, ratio %.2f)\n",
-                p.name, figure, pick(p.figure, &Times::load), pick(p.figure, &Times::scroll), pick(p.figure, &Times::save),
-                floor, floor > 0 ? figure / floor : 0.0, figureCpu, floorCpu, floorCpu > 0 ? figureCpu / floorCpu : 0.0);
+                p.name, figure, pick(p.figure, &Times::load), pick(p.figure, &Times::scroll),
+                pick(p.figure, &Times::save), floor, floor > 0 ? figure / floor : 0.0, figureCpu, floorCpu,
+                floorCpu > 0 ? figureCpu / floorCpu : 0.0);
 }
 
 } // namespace
@@ -224,17 +224,53 @@ int main(int argc, char** argv)
     const auto saveBare = [](QPlainTextEdit* box) { return box->document()->toRawText(); };
 
     std::vector<Pair> pairs = {
-        {"note box: 1 M characters on one line", note.get(), oneLine, noteFloor.get(), ordinary, loadNote, saveNote},
-        {"note box: 1 M characters in 1,000 lines", note.get(), inThousandLines, noteFloor.get(), ordinary, loadNote,
-         saveNote},
-        {"note box: 1 M line breaks", note.get(), lineBreaks, noteFloor.get(), ordinary, loadNote, saveNote},
-        {"note box: processing run, 3.4 M on one line", note.get(), processed, noteFloor.get(), processedOrdinary,
-         loadNote, saveNote},
-        {"bare editor, break anywhere: 1 M on one line", bareAnywhere.get(), oneLine, bareFloor.get(), ordinary,
-         loadBare, saveBare},
-        {"bare editor: 1 M characters in 1,000 lines", bare.get(), inThousandLines, bareFloor.get(), ordinary, loadBare,
-         saveBare},
-        {"bare editor: 1 M line breaks", bare.get(), lineBreaks, bareFloor.get(), ordinary, loadBare, saveBare},
+        {"note box: 1 M characters on one line",
+         note.get(),
+         oneLine,
+         noteFloor.get(),
+         ordinary,
+         loadNote,
+         saveNote,
+         {},
+         {}},
+        {"note box: 1 M characters in 1,000 lines",
+         note.get(),
+         inThousandLines,
+         noteFloor.get(),
+         ordinary,
+         loadNote,
+         saveNote,
+         {},
+         {}},
+        {"note box: 1 M line breaks", note.get(), lineBreaks, noteFloor.get(), ordinary, loadNote, saveNote, {}, {}},
+        {"note box: processing run, 3.4 M on one line",
+         note.get(),
+         processed,
+         noteFloor.get(),
+         processedOrdinary,
+         loadNote,
+         saveNote,
+         {},
+         {}},
+        {"bare editor, break anywhere: 1 M on one line",
+         bareAnywhere.get(),
+         oneLine,
+         bareFloor.get(),
+         ordinary,
+         loadBare,
+         saveBare,
+         {},
+         {}},
+        {"bare editor: 1 M characters in 1,000 lines",
+         bare.get(),
+         inThousandLines,
+         bareFloor.get(),
+         ordinary,
+         loadBare,
+         saveBare,
+         {},
+         {}},
+        {"bare editor: 1 M line breaks", bare.get(), lineBreaks, bareFloor.get(), ordinary, loadBare, saveBare, {}, {}},
     };
 
     for (int i = 0; i < turns; ++i) {

@@ -10,8 +10,7 @@ namespace qvl::ui {
 bool HasLongUnbrokenRun(QStringView text, qsizetype run);
 
 // The multi-line text box of the program (note text, viewers, pop-up, tool windows). It adds what
-// QPlainTextEdit lacks: inner margins in pixels (viewport margins are protected) and the change
-// flag DataChanged that the note editors use to detect unsaved edits.
+// QPlainTextEdit lacks: inner margins in pixels (viewport margins are protected).
 //
 // It also keeps very long lines cheap. The box wraps at word ends, and breaks a word only where
 // it is wider than a line; Qt finds that out by measuring the rest of the word again for every
@@ -31,7 +30,7 @@ public:
     explicit NoteEdit(QWidget* parent = nullptr);
 
     // Inner margins in pixels; a negative value keeps that side. The text is not set again, so
-    // undo, selection, scroll position and DataChanged stay.
+    // undo, selection and scroll position stay.
     void setTextMargins(int left, int right);
     int leftTextMargin() const { return left_; }
     int rightTextMargin() const { return right_; }

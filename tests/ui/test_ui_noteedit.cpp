@@ -193,7 +193,7 @@ TEST_F(NoteBoxTest, ALongLineKeepsPositionsUndoReadOnlyAndNoBreakSpaces)
 }
 
 // The whole text goes in as setPlainText puts it: history cleared, caret and view at the start,
-// one text change, DataChanged set.
+// one text change.
 TEST_F(NoteBoxTest, SetLargeTextClearsUndoAndStartsAtTheTopWithOneChange)
 {
     SetLargeText(box.get(), wordLines(200));
@@ -203,7 +203,6 @@ TEST_F(NoteBoxTest, SetLargeTextClearsUndoAndStartsAtTheTopWithOneChange)
     QCoreApplication::processEvents();
     ASSERT_GT(box->verticalScrollBar()->value(), 0);
     ASSERT_TRUE(box->document()->isUndoAvailable());
-    box->setDataChanged(false);
 
     int changes = 0;
     QObject::connect(box.get(), &QPlainTextEdit::textChanged, box.get(), [&] { ++changes; });
@@ -212,7 +211,6 @@ TEST_F(NoteBoxTest, SetLargeTextClearsUndoAndStartsAtTheTopWithOneChange)
     QCoreApplication::processEvents();
     EXPECT_EQ(GetText(box.get()), text);
     EXPECT_EQ(changes, 1);
-    EXPECT_TRUE(box->dataChanged());
     EXPECT_FALSE(box->document()->isUndoAvailable());
     EXPECT_FALSE(box->document()->isModified());
     EXPECT_EQ(GetSelStart(box.get()), 0);
