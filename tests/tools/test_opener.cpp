@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,6 +15,18 @@
 using namespace qvl::tools;
 
 namespace {
+
+// Whether a process this one started is still there (not yet reaped), from every thread's list.
+bool hasChildProcess()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
 
 class Opener : public ::testing::Test
 {
@@ -61,6 +74,17 @@ TEST_F(Opener, AHandlerStillRunningAfterTheWaitIsNotKilled)
         QThread::msleep(20);
     }
     EXPECT_TRUE(QFileInfo::exists(marker));
+
+    // The released process goes once its handler has ended; waiting for that keeps anything the
+    // test started from outliving it.
+    QDeadlineTimer reaped(5000);
+    while (hasChildProcess() && !reaped.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(hasChildProcess());
 }
 
 } // namespace
