@@ -43,8 +43,8 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
             return 0;
         // The list holds no texts: every listed note is read by id from the connected file, inside
         // the target's transaction and in one statement, so the copy is of one moment of that file.
-        // A note gone since the list was filled is skipped.
-        detail::restoreAfterCrash(m_state.connectedDbPath);
+        // A note gone since the list was filled is skipped. Attached to a connection that may write,
+        // the source's own hot journal, if a writer left one, is rolled back by the engine.
         {
             db::Stmt attach(file, QStringLiteral("ATTACH DATABASE ?1 AS qvl_source"));
             attach.bind(1, m_state.connectedDbPath);

@@ -16,14 +16,6 @@ bool needsRollback(const db::StoreError& e)
 
 } // namespace
 
-void restoreAfterCrash(const QString& path)
-{
-    try {
-        openForReading(path);
-    } catch (const db::StoreError&) {
-    }
-}
-
 db::Db openForReading(const QString& path)
 {
     try {

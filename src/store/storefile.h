@@ -16,10 +16,6 @@ namespace qvl::store::detail {
 // a writer still at work is left alone and costs the reader no wait.
 db::Db openForReading(const QString& path);
 
-// The same rollback for an operation that reads the file through another connection; failures are
-// left for that connection to report.
-void restoreAfterCrash(const QString& path);
-
 // Deletes the notes with these ids in one transaction, all or none; returns how many went.
 // Another program may have changed a note since its id was collected: with stillMeets (an SQL
 // condition on the note's row, the program's own text; ?2 is bound to parameter) a note is

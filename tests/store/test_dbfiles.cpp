@@ -500,8 +500,9 @@ TEST_P(CompactionBesidePlanted, NeverWritesThroughIt)
         EXPECT_EQ(plantedAfter.st_ino, plantedBefore.st_ino);
         EXPECT_EQ(plantedAfter.st_mode, plantedBefore.st_mode);
         EXPECT_EQ(plantedAfter.st_uid, plantedBefore.st_uid);
-        if (c.what == Planted::OtherUsersFile)
+        if (c.what == Planted::OtherUsersFile) {
             EXPECT_EQ(fileBytes(planted), targetBytes);
+        }
     } else {
         EXPECT_EQ(m.title, u"Успешно"_s) << m.text.toStdString();
         EXPECT_EQ(readNotes(file), kept);

@@ -76,6 +76,24 @@ TEST_F(CopyNotes, CopiesTheFilesNotesAtCopyTimeAndSkipsThoseGoneSinceTheList)
     EXPECT_EQ(record(), u"2Ї0Ї0ЇАрхив"_s);
 }
 
+// A writer that died mid-change left the source a hot journal: the copy reads the source as it was
+// before that change, and the journal is rolled back, not copied around.
+TEST_F(CopyNotes, ASourceWithAHotJournalIsRolledBackBeforeItsNotesAreCopied)
+{
+    ASSERT_TRUE(store.createNoteDatabase(target, u"Архив"_s));
+    const QString source = path(u"источник.qvl"_s);
+    const QString crashed = path(u"после сбоя.qvl"_s);
+    createHotJournalCopy(source, crashed);
+    ASSERT_TRUE(QFile::remove(source));
+    ASSERT_TRUE(QFile::rename(crashed, source));
+    ASSERT_TRUE(QFile::rename(crashed + u"-journal"_s, source + u"-journal"_s));
+
+    EXPECT_EQ(store.copyListedNotesToDatabase(target), 3);
+    EXPECT_EQ(withoutIds(readNotes(target)), kListed);
+    EXPECT_EQ(withoutIds(readNotes(source)), kSourceNotes); // the interrupted insert is gone
+    EXPECT_EQ(queryColumn(source, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+}
+
 TEST_F(CopyNotes, AppendsToAnExistingDatabaseWhoseIdsContinueTheirOwnSequence)
 {
     createNoteDb(target, {{u"Старое"_s, u"Первая"_s, u"x"_s, 1}, {u"Старое"_s, u"Вторая"_s, u"y"_s, 10}});

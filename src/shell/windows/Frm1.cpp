@@ -723,10 +723,10 @@ bool Frm1::confirmDroppingTypedView()
 {
     // While the question is open, the deferred refill waits (see Tim1_Timer).
     const PromptScope scope(m_promptDepth);
-    return m_app.messages().message(
+    return m_app.messages().ask(
                QStringLiteral("Текст, набранный поверх скрытого ответа, будет заменён текстом заметки. Продолжить?"),
-               QStringLiteral("Внимание"), MsgIcon::Exclamation, MsgButtons::YesNo,
-               store::MsgDefault::Second) == MsgResult::Yes;
+               QStringLiteral("Внимание"), MsgIcon::Exclamation, MsgButtons::YesNo, store::MsgDefault::Second,
+               MsgResult::No) == MsgResult::Yes;
 }
 
 void Frm1::K1_Click()
