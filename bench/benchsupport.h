@@ -181,8 +181,7 @@ struct Window : store::IMainWindow
     QString noteText() const override { return {}; }
     void setNoteText(const QString&) override {}
     void setEditorsChanged(bool) override {}
-    QString currentNoteId() const override { return QStringLiteral("-1"); }
-    void setCurrentNoteId(const QString&) override {}
+    void clearLoadedNote() override {}
     void repaint() override {}
     void setDatabaseMenusEnabled(bool) override {}
     void setEditControlsEnabled(bool) override {}

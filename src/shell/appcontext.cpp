@@ -88,11 +88,10 @@ public:
         if (target)
             target->setEditorsChanged(c);
     }
-    QString currentNoteId() const override { return target ? target->currentNoteId() : QStringLiteral("-1"); }
-    void setCurrentNoteId(const QString& id) override
+    void clearLoadedNote() override
     {
         if (target)
-            target->setCurrentNoteId(id);
+            target->clearLoadedNote();
     }
     void repaint() override
     {
@@ -359,6 +358,7 @@ void AppContext::openCreateDatabaseWindow()
         SettingsContext ctx = settingsContext();
         RememberDefaultDatabase(ctx, path);
     };
+    ports.offerToSaveEdit = [this] { return !m_frm1 || m_frm1->OfferToSaveBeforeCommand(); };
     auto* window = new store::Frm1b(*m_store, std::move(ports)); // owns itself; unloading deletes it
     window->load();
     window->show();

@@ -56,6 +56,9 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
         {
             db::Stmt order(file, QStringLiteral("INSERT INTO temp.qvl_copy_order([note]) VALUES(?1)"));
             for (const NoteRow& row : rows) {
+                // No id names such a row: copied by the number it reads as, it would be another note.
+                if (!row.integerId)
+                    continue;
                 order.bind(1, row.id);
                 order.step();
                 order.reset();

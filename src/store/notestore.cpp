@@ -11,6 +11,7 @@ namespace qvl::store {
 namespace {
 
 const QString kConnectTitle = QStringLiteral("Ошибка при подключении..");
+const QString kSearchTitle = QStringLiteral("Ошибка поиска..");
 
 } // namespace
 
@@ -116,21 +117,47 @@ void NoteStore::disconnectDatabase(bool keepWindow)
 
 NoteRead NoteStore::loadNote(qint64 id)
 {
+    return readNote(id, nullptr);
+}
+
+NoteRead NoteStore::loadNote(const NoteRow& row)
+{
+    if (!m_state.isConnected)
+        return {};
+    if (!row.integerId) {
+        m_messages.message(kNoIntegerIdText, kSearchTitle, MsgIcon::Exclamation);
+        NoteRead refused;
+        refused.failed = true;
+        return refused;
+    }
+    return readNote(row.id, &row);
+}
+
+NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
+{
     if (!m_state.isConnected)
         return {};
     const TSchema& schema = m_state.schema;
     try {
         db::Db file = detail::openForReading(m_state.connectedDbPath);
-        // The first row with the id, as saving and deleting address it; NULL reads as "".
-        db::Stmt read(file, QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
-                                           "WHERE [%5]=?1 LIMIT 1")
-                                .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id()));
+        // The first row with the id, as saving and deleting address it; NULL reads as "". Of rows
+        // sharing the id, the listed one comes first.
+        QString sql = QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
+                                     "WHERE [%5]=?1")
+                          .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id());
+        if (listed)
+            sql += QStringLiteral(" ORDER BY (COALESCE([%1],'')=?2 COLLATE BINARY AND COALESCE([%2],'')=?3 COLLATE "
+                                  "BINARY) DESC")
+                       .arg(schema.group(), schema.title());
+        db::Stmt read(file, sql + QStringLiteral(" LIMIT 1"));
         read.bind(1, id);
+        if (listed)
+            read.bind(2, listed->group).bind(3, listed->title);
         if (!read.step())
             return {};
         return {StoredNote{read.columnText(0), read.columnText(1), read.columnText(2)}};
     } catch (const db::StoreError& e) {
-        m_messages.message(e.text(), QStringLiteral("Ошибка поиска.."), MsgIcon::Exclamation);
+        m_messages.message(e.text(), kSearchTitle, MsgIcon::Exclamation);
         NoteRead failed;
         failed.failed = true;
         return failed;

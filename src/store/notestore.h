@@ -14,6 +14,11 @@ namespace qvl::store {
 // user has been shown. On Failed the caller keeps what was typed.
 enum class AddResult { NothingToAdd, Added, Failed };
 
+// What a save came to: written; not written because the row no longer holds what was loaded
+// (another program changed or deleted it, and nothing was written over it); or a failure the user
+// has been shown. The edit stays in the editors unless it was saved.
+enum class SaveResult { Saved, Conflict, Failed };
+
 // What the note loader's read came to: the note, or nothing when it is gone from the file or the
 // read failed. On a failure the store has shown why.
 struct NoteRead
@@ -25,6 +30,9 @@ struct NoteRead
 // A note id written as text (the loaded note's id, its list row): the whole number it holds, or
 // nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
 std::optional<qint64> ParseNoteId(const QString& text);
+
+// Why a listed row without an integer id is neither opened nor deleted.
+inline const QString kNoIntegerIdText = QStringLiteral("Запись без числового кода: её нельзя открыть.");
 
 // The note store: owns the store state and every access to the database file. It reaches the
 // windows and the shell only through the host ports. No file is held open between calls.
@@ -64,18 +72,26 @@ public:
     // which no connection has changed since, with the same group filter, mask and bin view. It
     // knows nothing of what the window did to its list and editors after that fill.
     bool listFillIsCurrent();
-    // The list row of the first listed note with this id, or -1.
-    int findListRowById(qint64 id) const;
+    // The list row of the first listed note with this integer id, or -1. With prefer, a row with
+    // that group and title comes first (a foreign file may list the id twice).
+    int findListRowById(qint64 id, const StoredNote* prefer = nullptr) const;
     // Group, title and text of the note with this id as the connected file holds them now, in one
     // statement. Tells a note that is gone (nothing shown) from a read that failed (the engine's
     // failure shown as the list query shows it, under "Ошибка поиска..").
     NoteRead loadNote(qint64 id);
+    // The same for a listed row: of several rows with its id, the one with its group and title. A
+    // row without an integer id is refused as a failed read, with its own message.
+    NoteRead loadNote(const NoteRow& row);
 
-    // Writes the window's group, title and text into the loaded note (currentNoteId). True when the
-    // note was written.
-    bool saveCurrentNote();
+    // Writes the window's group, title and text into the loaded note, only while its row still
+    // holds what was loaded. When another program has changed the row since, asks before writing
+    // over it ("Нет", the answer at the end of a session too, writes nothing); a row that is gone
+    // is reported. On anything but Saved the editors' changed flags stay set.
+    SaveResult saveCurrentNote(const LoadedNote& loaded);
     AddResult addNote(const QString& group, const QString& title, const QString& text);
-    // Deletes the note at the list's selected row for good, whatever its id. True when it was deleted.
+    // Deletes the note at the list's selected row for good, whatever its integer id: of several rows
+    // with the id, the one with the listed group and title, and none when that is not one row. True
+    // when it was deleted.
     bool deleteNotePermanently();
 
     // Reads ("Get") or writes ("Set", letter case ignored) the Description property of the table in
@@ -127,8 +143,8 @@ public:
     // cannot be opened is reported and no window opens.
     void showDatabaseInfo();
 
-    // Appends every row of the result table to the note table of the note database at target, in
-    // one transaction, then adds their number to its added-notes counter (a bare number). The
+    // Appends every row of the result table with an integer id to the note table of the note
+    // database at target, in one transaction, then adds their number to its added-notes counter (a bare number). The
     // number of notes written; -1 for "", a missing file, or a failure (the target then stays as it
     // was). Shows nothing itself but the description record's messages.
     int copyListedNotesToDatabase(const QString& target);
@@ -148,6 +164,9 @@ public:
     bool deleteGroup(const QString& group);
 
 private:
+    // The note read of loadNote: with listed, its row first among rows sharing the id.
+    NoteRead readNote(qint64 id, const NoteRow* listed);
+
     IMessages& m_messages;
     IMainWindow& m_window;
     IProgressPopup& m_popup;

@@ -88,9 +88,8 @@ public:
     virtual void setNoteText(const QString& text) = 0;
     virtual void setEditorsChanged(bool changed) = 0;
 
-    // sCurrentNote(0): the id of the note loaded in the editors, "-1" when none.
-    virtual QString currentNoteId() const = 0;
-    virtual void setCurrentNoteId(const QString& id) = 0;
+    // From now on no note counts as loaded in the editors (every list fill resets it).
+    virtual void clearLoadedNote() = 0;
 
     virtual void repaint() = 0;
     virtual void setDatabaseMenusEnabled(bool enabled) = 0;

@@ -42,6 +42,9 @@ struct NoteRow
     qint64 id = 0;
     QString group;
     QString title;
+    // False when a foreign file stores no integer as the id (NULL, a text, a fraction): no id names
+    // such a row, so it is listed but never loaded, saved or deleted in place of another.
+    bool integerId = true;
 
     QString idText() const { return QString::number(id); }
 };
@@ -52,6 +55,16 @@ struct StoredNote
     QString group;
     QString title;
     QString text;
+
+    bool operator==(const StoredNote&) const = default;
+};
+
+// The note loaded in the editors: its id and what its row held when it was read. A save writes
+// only over exactly that.
+struct LoadedNote
+{
+    qint64 id = 0;
+    StoredNote stored;
 };
 
 // rsResultTable: row i is item i of the note list.

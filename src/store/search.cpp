@@ -133,7 +133,7 @@ public:
         m_keys.reserve(n);
     }
 
-    void add(qint64 id, std::string_view group, std::string_view title)
+    void add(qint64 id, bool integerId, std::string_view group, std::string_view title)
     {
         auto it = m_groupIndex.find(group);
         if (it == m_groupIndex.end()) {
@@ -141,7 +141,7 @@ public:
             m_groups.append(db::textFromUtf8(group.data(), qsizetype(group.size())));
         }
         const std::uint32_t g = it->second;
-        NoteRow row{id, m_groups[g], db::textFromUtf8(title.data(), qsizetype(title.size()))};
+        NoteRow row{id, m_groups[g], db::textFromUtf8(title.data(), qsizetype(title.size())), integerId};
         const auto start = std::uint32_t(m_folded.size());
         for (const QChar c : std::as_const(row.title))
             m_folded.push_back(foldUnit(c.unicode()));
@@ -327,7 +327,7 @@ void NoteStore::searchNotes(bool keepEditor)
                     progress.emplace(m_popup, *popupBase, first, last);
                 while (stmt.step()) {
                     const qint64 id = stmt.columnInt64(0);
-                    listed.add(id, stmt.columnUtf8(1), stmt.columnUtf8(2));
+                    listed.add(id, stmt.columnIsInteger(0), stmt.columnUtf8(1), stmt.columnUtf8(2));
                     if (progress)
                         progress->row(id);
                 }
@@ -351,7 +351,7 @@ void NoteStore::searchNotes(bool keepEditor)
 
         std::vector<NoteRow> rows = listed.sorted();
 
-        m_window.setCurrentNoteId(QStringLiteral("-1"));
+        m_window.clearLoadedNote();
         m_window.clearList();
         if (!keepEditor) {
             m_window.setTitleText(QString());
@@ -398,13 +398,20 @@ bool NoteStore::listFillIsCurrent()
     }
 }
 
-int NoteStore::findListRowById(qint64 id) const
+int NoteStore::findListRowById(qint64 id, const StoredNote* prefer) const
 {
     const std::vector<NoteRow>& rows = m_state.resultTable.rows;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].id == id)
+    int first = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NoteRow& row = rows[i];
+        if (!row.integerId || row.id != id)
+            continue;
+        if (!prefer || (row.group == prefer->group && row.title == prefer->title))
             return int(i);
-    return -1;
+        if (first < 0)
+            first = int(i);
+    }
+    return first;
 }
 
 } // namespace qvl::store

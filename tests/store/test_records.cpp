@@ -44,13 +44,15 @@ protected:
         return out;
     }
 
-    void loadInEditors(const QString& id, const QString& group, const QString& title, const QString& text)
+    // The note with this id loaded as the file holds it now, then edited to these texts.
+    LoadedNote loadInEditors(qint64 id, const QString& group, const QString& title, const QString& text)
     {
-        host.window.noteId = id;
+        const LoadedNote loaded{id, store.loadNote(id).note.value_or(StoredNote{})};
         host.window.group = group;
         host.window.title = title;
         host.window.note = text;
         host.window.editorsChanged = true;
+        return loaded;
     }
 
     QString file;
@@ -58,8 +60,8 @@ protected:
 
 TEST_F(Records, SaveWritesExactlyTheLoadedNoteAndCountsTheChange)
 {
-    loadInEditors(u"16777217"_s, u"Учёба"_s, u"Курс «Базы данных»"_s, u"лекции\r\nи семинары"_s);
-    EXPECT_TRUE(store.saveCurrentNote());
+    const LoadedNote loaded = loadInEditors(16777217, u"Учёба"_s, u"Курс «Базы данных»"_s, u"лекции\r\nи семинары"_s);
+    EXPECT_EQ(store.saveCurrentNote(loaded), SaveResult::Saved);
 
     EXPECT_TRUE(host.messages.messages.empty());
     EXPECT_FALSE(host.window.editorsChanged);
@@ -117,12 +119,6 @@ TEST_F(Records, RefusalsBeforeTheFileIsOpenedShowOneMessage)
         MsgIcon icon;
     };
     const Case cases[] = {
-        {"save without a loaded note",
-         [&] {
-             host.window.noteId = u"-1"_s;
-             return store.saveCurrentNote();
-         },
-         u"Не выбрана запись,\r\nсохранение отменено.", u"Внимание!", MsgIcon::Information},
         {"delete without a selected row",
          [&] {
              host.window.selectedRow = -1;
@@ -152,6 +148,7 @@ TEST_F(Records, ANoteThatCannotBeIdentifiedIsNeitherSavedNorDeleted)
     store.state().isConnected = true;
     store.searchNotes(false);
     const int row = store.findListRowById(2);
+    const LoadedNote loaded = loadInEditors(2, u"Дом"_s, u"Покупки"_s, u"новое"_s);
     execSql(file, u"DELETE FROM Data1 WHERE id=2"_s); // by another program, meanwhile
     const std::vector<FixtureNote> after = notesWith(2, std::nullopt);
 
@@ -165,16 +162,11 @@ TEST_F(Records, ANoteThatCannotBeIdentifiedIsNeitherSavedNorDeleted)
         const char16_t* title;
     };
     const Case cases[] = {
-        {"save a deleted note",
+        {"save a deleted note", [&] { return store.saveCurrentNote(loaded) != SaveResult::Conflict; }, saveText,
+         u"Error update"},
+        {"save an id the file never held",
          [&] {
-             loadInEditors(u"2"_s, u"Дом"_s, u"Покупки"_s, u"новое"_s);
-             return store.saveCurrentNote();
-         },
-         saveText, u"Error update"},
-        {"save id 0",
-         [&] {
-             loadInEditors(u"0"_s, u"Дом"_s, u"Покупки"_s, u"новое"_s);
-             return store.saveCurrentNote();
+             return store.saveCurrentNote(LoadedNote{0, loaded.stored}) != SaveResult::Conflict;
          },
          saveText, u"Error update"},
         {"delete a deleted note",
@@ -209,6 +201,7 @@ TEST_F(Records, EngineFailuresAreReportedUnderTheOperationAndChangeNothing)
     store.state().isConnected = true;
     store.searchNotes(false);
     const QByteArray before = fileBytes(file);
+    const LoadedNote loaded = loadInEditors(1, u"Работа"_s, u"План"_s, u"новые цели"_s);
     struct Case
     {
         const char* what;
@@ -216,11 +209,7 @@ TEST_F(Records, EngineFailuresAreReportedUnderTheOperationAndChangeNothing)
         const char16_t* title;
     };
     const Case cases[] = {
-        {"save",
-         [&] {
-             loadInEditors(u"1"_s, u"Работа"_s, u"План"_s, u"новые цели"_s);
-             return store.saveCurrentNote();
-         },
+        {"save", [&] { return store.saveCurrentNote(loaded) != SaveResult::Failed; },
          u"Сохранение остановлено по ошибке:"},
         {"add", [&] { return store.addNote(u"Работа"_s, u"Новая"_s, u"текст"_s) != AddResult::Failed; },
          u"Добавление остановлено по ошибке:"},
@@ -247,34 +236,167 @@ TEST_F(Records, EngineFailuresAreReportedUnderTheOperationAndChangeNothing)
     EXPECT_TRUE(host.window.editorsChanged);
 }
 
-// A foreign file may use 0 and -1 as ids like any other: such a note is saved and deleted for good
-// as any other, and never another note in its place.
+// A foreign file may use 0 and negative numbers as ids like any other: such a note is loaded, saved
+// and deleted for good as any other, and never another note in its place.
 TEST_F(Records, NotesWithTheIdsZeroAndMinusOneAreSavedAndDeletedLikeAnyOther)
 {
     const std::vector<FixtureNote> foreign = {
-        {u"Дом"_s, u"Нулевая"_s, u"ноль"_s, 0},
+        {u"Дом"_s, u"Минус пять"_s, u"минус пять"_s, -5},
         {u"Дом"_s, u"Отрицательная"_s, u"минус один"_s, -1},
-        {u"Дом"_s, u"Первая"_s, u"один"_s, 1},
+        {u"Дом"_s, u"Нулевая"_s, u"ноль"_s, 0},
+        {u"Дом"_s, u"Третья"_s, u"три"_s, 3},
     };
     connect(file, foreign);
-    store.state().isConnected = true;
+    store.searchNotes(false);
 
-    loadInEditors(u"0"_s, u"Дом"_s, u"Нулевая"_s, u"ноль и ещё"_s);
-    EXPECT_TRUE(store.saveCurrentNote());
+    std::vector<FixtureNote> expected = foreign;
+    for (std::size_t k = 0; k < foreign.size(); ++k) {
+        const qint64 id = *foreign[k].id;
+        SCOPED_TRACE(id);
+        const int row = store.findListRowById(id);
+        ASSERT_GE(row, 0);
+        const NoteRead read = store.loadNote(store.state().resultTable.rows[std::size_t(row)]);
+        ASSERT_TRUE(read.note.has_value());
+        EXPECT_EQ(read.note->text, foreign[k].text);
+
+        host.window.group = foreign[k].group;
+        host.window.title = foreign[k].title;
+        host.window.note = foreign[k].text + u" и ещё"_s;
+        EXPECT_EQ(store.saveCurrentNote(LoadedNote{id, *read.note}), SaveResult::Saved);
+        expected[k].text = host.window.note;
+        EXPECT_EQ(readNotes(file), expected); // in id order, as the fixture is
+    }
     EXPECT_TRUE(host.messages.messages.empty());
-    EXPECT_EQ(readNotes(file)[1].text, u"ноль и ещё"_s); // in id order: -1, 0, 1
 
-    for (const qint64 id : {qint64(0), qint64(-1)}) {
+    for (const qint64 id : {qint64(0), qint64(-1), qint64(-5)}) {
         SCOPED_TRACE(id);
         store.searchNotes(false);
         host.window.selectedRow = store.findListRowById(id);
         ASSERT_GE(host.window.selectedRow, 0);
         EXPECT_TRUE(store.deleteNotePermanently());
         EXPECT_TRUE(host.messages.messages.empty());
-        for (const FixtureNote& note : readNotes(file))
-            EXPECT_NE(note.id, id);
+        std::erase_if(expected, [&](const FixtureNote& n) { return n.id == id; });
+        EXPECT_EQ(readNotes(file), expected);
     }
-    EXPECT_EQ(readNotes(file), (std::vector<FixtureNote>{foreign[2]}));
+}
+
+// Another program (a second copy of this one, sqlite3) changed the note after it was loaded: the
+// save writes over that change only when the user says so, and a note gone is reported.
+TEST_F(Records, ASaveNeverWritesOverAChangeCommittedAfterTheNoteWasLoaded)
+{
+    const QString question = u"Заметка изменена другой программой после того, как была открыта.\r\nЗаписать поверх?"_s;
+    struct Case
+    {
+        const char* what;
+        QString before;                  // SQL run before the note is loaded
+        QString meanwhile;               // SQL run by the other program after the load
+        std::optional<MsgResult> answer; // the question, and its answer; none: no question
+        SaveResult result;
+        QString storedText; // note 1's text afterwards
+    };
+    const QString mine = u"цели A1"_s;
+    const QString textB1 = u"UPDATE Data1 SET TextFunction='цели B1' WHERE id=1"_s;
+    const Case cases[] = {
+        {"nothing changed", QString(), QString(), std::nullopt, SaveResult::Saved, mine},
+        {"the text changed, keep it", QString(), textB1, MsgResult::No, SaveResult::Conflict, u"цели B1"_s},
+        {"the text changed, write over it", QString(), textB1, MsgResult::Yes, SaveResult::Saved, mine},
+        {"the title changed", QString(), u"UPDATE Data1 SET TitleFunction='Планы' WHERE id=1"_s, MsgResult::No,
+         SaveResult::Conflict, u"цели"_s},
+        {"only letter case changed", QString(), u"UPDATE Data1 SET ProgramLanguage='работа' WHERE id=1"_s,
+         MsgResult::No, SaveResult::Conflict, u"цели"_s},
+        {"a NULL text matches the empty text it was loaded as", u"UPDATE Data1 SET TextFunction=NULL WHERE id=1"_s,
+         QString(), std::nullopt, SaveResult::Saved, mine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.messages.clear();
+        connect(file, kNotes);
+        if (!c.before.isEmpty())
+            execSql(file, c.before);
+        const LoadedNote loaded = loadInEditors(1, u"Работа"_s, u"План"_s, mine);
+        if (!c.meanwhile.isEmpty())
+            execSql(file, c.meanwhile);
+        host.messages.messages.clear();
+        if (c.answer)
+            host.messages.answers = {*c.answer};
+
+        EXPECT_EQ(store.saveCurrentNote(loaded), c.result);
+        if (c.answer) {
+            const RecordedMessage& m = onlyMessage();
+            EXPECT_EQ(m.text, question);
+            EXPECT_EQ(m.buttons, MsgButtons::YesNo);
+            EXPECT_EQ(m.def, MsgDefault::Second);
+        } else {
+            EXPECT_TRUE(host.messages.messages.empty());
+        }
+        EXPECT_EQ(readNotes(file)[0].text, c.storedText);
+        EXPECT_EQ(host.window.editorsChanged, c.result != SaveResult::Saved);
+    }
+}
+
+// A foreign file without a key: ids that are no integers, and an integer id held twice. No row is
+// ever taken for another one.
+TEST_F(Records, RowsWithoutAnIntegerIdOrWithADuplicatedIdAreNeverTakenForAnother)
+{
+    connect(file);
+    execSql(file,
+            u"DROP TABLE Data1; CREATE TABLE Data1(id, ProgramLanguage, TitleFunction, TextFunction);"
+            "INSERT INTO Data1 VALUES(NULL,'Чужие','Пустой код','нет кода'),('abc','Чужие','Текстовый код','abc'),"
+            "(2.5,'Чужие','Дробный код','два с половиной'),('5abc','Чужие','Код 5abc','почти пять'),"
+            "(0,'Чужие','Ноль','ноль'),(2,'Чужие','Два','два'),(5,'Чужие','Пять','пять'),"
+            "(7,'Чужие','Семь','первая семь'),(7,'Чужие','Семь ещё','вторая семь'),"
+            "(8,'Чужие','Восемь','первая восемь'),(8,'Чужие','Восемь','вторая восемь');"_s);
+    const auto texts = [&] { return queryColumn(file, u"SELECT TextFunction FROM Data1 ORDER BY rowid"_s); };
+    const QStringList all = texts();
+    store.searchNotes(false);
+    const ResultTable& table = store.state().resultTable;
+    ASSERT_EQ(table.rowCount(), 11);
+    const auto rowTitled = [&](const QString& title) {
+        for (int i = 0; i < table.rowCount(); ++i)
+            if (table.rows[std::size_t(i)].title == title)
+                return i;
+        ADD_FAILURE() << title.toStdString();
+        return -1;
+    };
+
+    for (const QString& title : {u"Пустой код"_s, u"Текстовый код"_s, u"Дробный код"_s, u"Код 5abc"_s}) {
+        SCOPED_TRACE(title.toStdString());
+        const int row = rowTitled(title);
+        EXPECT_FALSE(table.rows[std::size_t(row)].integerId);
+        host.messages.messages.clear();
+        const NoteRead read = store.loadNote(table.rows[std::size_t(row)]);
+        EXPECT_TRUE(read.failed);
+        EXPECT_FALSE(read.note.has_value());
+        EXPECT_EQ(onlyMessage().text, u"Запись без числового кода: её нельзя открыть."_s);
+        EXPECT_EQ(onlyMessage().title, u"Ошибка поиска.."_s);
+
+        host.messages.messages.clear();
+        host.window.selectedRow = row;
+        EXPECT_FALSE(store.deleteNotePermanently());
+        EXPECT_EQ(onlyMessage().text, u"Запись без числового кода: её нельзя удалить."_s);
+        EXPECT_EQ(texts(), all);
+    }
+
+    // Of two rows with id 7, the one picked is loaded and deleted, never its twin.
+    const int second7 = rowTitled(u"Семь ещё"_s);
+    EXPECT_EQ(store.findListRowById(7), rowTitled(u"Семь"_s));
+    const StoredNote twin{u"Чужие"_s, u"Семь ещё"_s, QString()};
+    EXPECT_EQ(store.findListRowById(7, &twin), second7);
+    const NoteRead read = store.loadNote(table.rows[std::size_t(second7)]);
+    ASSERT_TRUE(read.note.has_value());
+    EXPECT_EQ(read.note->text, u"вторая семь"_s);
+    host.messages.messages.clear();
+    host.window.selectedRow = second7;
+    EXPECT_TRUE(store.deleteNotePermanently());
+    QStringList expected = all;
+    expected.removeOne(u"вторая семь"_s);
+    EXPECT_EQ(texts(), expected);
+
+    // Two rows with id 8 and the same group and title: which one the user saw cannot be told.
+    host.window.selectedRow = rowTitled(u"Восемь"_s);
+    EXPECT_FALSE(store.deleteNotePermanently());
+    EXPECT_EQ(onlyMessage().text, u"Не удается идентифицировать запись.\r\nУдаление отменено."_s);
+    EXPECT_EQ(texts(), expected);
 }
 
 TEST_F(Records, AddToAWriteProtectedFileFails)

@@ -126,7 +126,7 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     host.window.groupSelStart = 1;
     host.window.groupSelLength = 2;
     host.window.groupChanged = true;
-    host.window.noteId = u"7"_s;
+    host.window.noteLoaded = true;
     host.window.title = u"старый"_s;
     host.window.note = u"текст"_s;
 
@@ -150,7 +150,7 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     EXPECT_EQ(host.window.groupSelStart, 1);
     EXPECT_EQ(host.window.groupSelLength, 2);
     EXPECT_FALSE(host.window.groupChanged);
-    EXPECT_EQ(host.window.noteId, u"-1"_s);
+    EXPECT_FALSE(host.window.noteLoaded);
     EXPECT_TRUE(host.window.title.isEmpty());
     EXPECT_TRUE(host.window.note.isEmpty());
     EXPECT_EQ(host.window.statusLineUpdates, 1);

@@ -69,8 +69,7 @@ public:
     QString noteText() const override { return note; }
     void setNoteText(const QString& text) override { note = text; }
     void setEditorsChanged(bool changed) override { editorsChanged = changed; }
-    QString currentNoteId() const override { return noteId; }
-    void setCurrentNoteId(const QString& id) override { noteId = id; }
+    void clearLoadedNote() override { noteLoaded = false; }
     void repaint() override { ++repaints; }
     void setDatabaseMenusEnabled(bool enabled) override { databaseMenusEnabled = enabled; }
     void setEditControlsEnabled(bool enabled) override { editControlsEnabled = enabled; }
@@ -90,7 +89,7 @@ public:
     QString title;
     QString note;
     bool editorsChanged = false;
-    QString noteId = QStringLiteral("-1");
+    bool noteLoaded = false;                  // set by a test, cleared by the store
     std::optional<bool> databaseMenusEnabled; // nullopt until the store sets it
     std::optional<bool> editControlsEnabled;
     int repaints = 0;

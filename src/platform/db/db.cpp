@@ -430,6 +430,11 @@ qint64 Stmt::columnInt64(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+bool Stmt::columnIsInteger(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
 // ---- Transaction ------------------------------------------------------------------------------
 
 Transaction::Transaction(Db& db) : m_db(db)

@@ -117,6 +117,9 @@ public:
     // read of the same column in another form.
     std::string_view columnUtf8(int column) const;
     qint64 columnInt64(int column) const;
+    // True when the column holds an integer as stored, not a text, a fraction or NULL that would
+    // read as one.
+    bool columnIsInteger(int column) const;
 
 private:
     sqlite3_stmt* m_stmt = nullptr;

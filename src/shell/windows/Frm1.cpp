@@ -57,18 +57,10 @@ const QString kSaveQuestionAgain = QStringLiteral("К сожалению, мне
                                                   "Данные были изменены.\r\n"
                                                   "Сохраняемся?");
 
-// The numeric value of an element of sCurrentNote as the change handlers and the row lookups read
-// it: "" and text count 0.
+// The numeric value of an element of sCurrentNote as the row lookups read it: "" and text count 0.
 qint64 idValue(const QString& text)
 {
     return store::ParseNoteId(text).value_or(0);
-}
-
-// A note is loaded when its id is neither "" nor negative.
-bool isLoadedId(const QString& id)
-{
-    const std::optional<qint64> value = store::ParseNoteId(id);
-    return value && *value >= 0;
 }
 
 bool isReturnKey(const QKeyEvent* e)
@@ -415,11 +407,16 @@ QColor Frm1::backColor() const
 
 // ---- Change tracking and saving --------------------------------------------------------------
 
+bool Frm1::noteLoaded() const
+{
+    return m_app.shell().loadedNote.has_value();
+}
+
 bool Frm1::unsavedChanges(const QString& title, const QString& text) const
 {
     const auto& note = m_app.shell().sCurrentNote;
     // Without a loaded note there is nothing the edits could be saved into.
-    if (F2->isChecked() || !isLoadedId(note[0]))
+    if (F2->isChecked() || !noteLoaded())
         return false;
     if (!ui::DataChanged(P3) && !ui::DataChanged(P4))
         return false;
@@ -428,8 +425,7 @@ bool Frm1::unsavedChanges(const QString& title, const QString& text) const
 
 bool Frm1::hasUnsavedChanges() const
 {
-    const auto& note = m_app.shell().sCurrentNote;
-    if (F2->isChecked() || !isLoadedId(note[0]) || (!ui::DataChanged(P3) && !ui::DataChanged(P4)))
+    if (F2->isChecked() || !noteLoaded() || (!ui::DataChanged(P3) && !ui::DataChanged(P4)))
         return false;
     return unsavedChanges(P3->text(), noteText());
 }
@@ -490,14 +486,16 @@ void Frm1::L1_Click()
     // A list left stale by a failed query has no row behind it.
     if (i < 0 || i >= table.rowCount())
         return;
-    const qint64 id = table.rows[std::size_t(i)].id;
+    const store::NoteRow row = table.rows[std::size_t(i)];
+    const qint64 id = row.id;
     // Group, title and text as the file holds them now, in one read. A note gone from the file
-    // since the list was filled counts as a row the table lacks.
-    const store::NoteRead read = m_app.store().loadNote(id);
+    // since the list was filled counts as a row the table lacks. A row without an integer id is
+    // refused as a failed read.
+    const store::NoteRead read = m_app.store().loadNote(row);
     if (read.failed) {
         // The editors keep the note they show, and the list shows its row again: the commands on
         // the selected row must not act on a note that is not on screen.
-        if (isLoadedId(note[0])) {
+        if (noteLoaded()) {
             ui::GetOrSetListIndex(L1, idValue(note[1]));
         } else {
             const QSignalBlocker block(L1);
@@ -516,6 +514,7 @@ void Frm1::L1_Click()
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
     note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
+    m_app.shell().loadedNote = store::LoadedNote{id, stored};
     UpdateStatusLine();
 }
 
@@ -524,25 +523,43 @@ bool Frm1::SaveNoteAndRefreshList()
     if (!isConnected())
         return false;
     store::NoteStore& store = m_app.store();
+    ShellState& shell = m_app.shell();
     const int top = ui::GetListTopIndex(L1);
-    const QString idText = m_app.shell().sCurrentNote[0];
-    if (!isLoadedId(idText)) {
+    if (!shell.loadedNote) {
         m_app.messages().message(QStringLiteral("Не выбрана запись,\r\nсохранение отменено."),
                                  QStringLiteral("Внимание"), MsgIcon::Exclamation);
         return false;
     }
-    const qint64 id = idValue(idText);
-    // A failed save has been reported; the editors and their flags stay for another try.
-    if (!store.saveCurrentNote())
+    const store::LoadedNote loaded = *shell.loadedNote;
+    // What the save writes: the editors' texts as the store reads them.
+    const store::StoredNote written{groupText(), P3->text(), noteText()};
+    const store::SaveResult result = store.saveCurrentNote(loaded);
+    // The session ends and another program has changed or deleted the note since it was loaded:
+    // its change stays, and the edit is kept as a new note of the same group and title.
+    if (result == store::SaveResult::Conflict && m_app.isSessionEnding()) {
+        if (store.addNote(written.group, written.title, written.text) != store::AddResult::Added)
+            return false;
+        setEditorsChanged(false);
+        return true;
+    }
+    // A failed or declined save has been reported; the editors and their flags stay for another try.
+    if (result != store::SaveResult::Saved)
         return false;
     if (store.state().groupFilter.isEmpty())
         setGroupTextByCode(QString());
     store.searchNotes(true);
-    const int row = store.findListRowById(id);
+    const int row = store.findListRowById(loaded.id, &written);
     if (row >= 0) {
+        // The note just saved stays loaded whatever its reload comes to: its id and texts are known.
+        shell.loadedNote = store::LoadedNote{loaded.id, written};
+        shell.sCurrentNote = {QString::number(loaded.id), QString::number(row), written.group, written.title,
+                              written.text};
         ui::GetOrSetListIndex(L1, row);
         ui::SetListTopIndex(L1, top);
         L1_Click();
+        // A reload that failed leaves the group box as the refill left it; the next save must
+        // not write that into the note.
+        keepLoadedGroup();
     }
     return true;
 }
@@ -575,13 +592,14 @@ bool Frm1::AskToSaveBeforeRefill()
     return true;
 }
 
-bool Frm1::offerToSaveChangesForTest()
+bool Frm1::OfferToSaveBeforeCommand()
 {
-    // The loader's question, asked before the test ticks "Только чтение" (which silences it).
     if (!isConnected() || !hasUnsavedChanges())
         return true;
     const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
-    // The session ends: the edit is saved, and the test does not start.
+    if (isUnloading())
+        return false;
+    // The session ends: the edit is saved, and the command does not run.
     if (m_app.isSessionEnding()) {
         if (answer == MsgResult::Yes)
             SaveNoteAndRefreshList();
@@ -616,6 +634,7 @@ void Frm1::Tim1_Timer()
     m_app.store().searchNotes(false);
     clearChangedFlags();
     m_app.shell().sCurrentNote.fill(QString());
+    m_app.shell().loadedNote.reset();
 }
 
 bool Frm1::formQueryUnload()
@@ -684,7 +703,8 @@ void Frm1::P1_Click()
 
 void Frm1::P3_Change()
 {
-    if (isConnected() && idValue(m_app.shell().sCurrentNote[0]) < 0)
+    // With no note loaded there is nothing an edit could be saved into.
+    if (isConnected() && !noteLoaded())
         ui::SetDataChanged(P3, false);
 }
 
@@ -692,7 +712,7 @@ void Frm1::P4_Change()
 {
     if (!isConnected())
         return;
-    if (idValue(m_app.shell().sCurrentNote[0]) < 0)
+    if (!noteLoaded())
         ui::SetDataChanged(P4, false);
     UpdateTextLengthLabel();
     UpdateStatusLine();
@@ -1160,14 +1180,10 @@ void Frm1::setEditorsChanged(bool changed)
     ui::SetDataChanged(P4, changed);
 }
 
-QString Frm1::currentNoteId() const
+void Frm1::clearLoadedNote()
 {
-    return m_app.shell().sCurrentNote[0];
-}
-
-void Frm1::setCurrentNoteId(const QString& id)
-{
-    m_app.shell().sCurrentNote[0] = id;
+    m_app.shell().sCurrentNote[0] = QStringLiteral("-1");
+    m_app.shell().loadedNote.reset();
 }
 
 void Frm1::repaint()

@@ -72,6 +72,11 @@ public:
     // question (Yes saves, No drops, Cancel asks again with the longer text). False: the refill must
     // not run (the window is closing, or the session ends with the edits kept).
     bool AskToSaveBeforeRefill();
+    // Before a command that would empty or reload the editors (the test mode, compaction, another
+    // database): while they hold an unsaved change, asks the save question with Cancel. True: the
+    // command may go on (saved, or the edit dropped by "Нет"); false: it is called off (Cancel, a
+    // failed save, the window closing, or the session ending, which saves the edit first).
+    bool OfferToSaveBeforeCommand();
     void UpdateTextLengthLabel();
     void UpdateStatusLine();
 
@@ -156,8 +161,7 @@ public:
     QString noteText() const override;
     void setNoteText(const QString& text) override;
     void setEditorsChanged(bool changed) override;
-    QString currentNoteId() const override;
-    void setCurrentNoteId(const QString& id) override;
+    void clearLoadedNote() override;
     void repaint() override;
     void setDatabaseMenusEnabled(bool enabled) override { SetDatabaseMenusEnabled(enabled); }
     void setEditControlsEnabled(bool enabled) override { SetEditControlsEnabled(enabled); }
@@ -197,6 +201,8 @@ private:
     void refillNow();
 
     bool isConnected() const;
+    // A note is loaded in the editors (whatever its id).
+    bool noteLoaded() const;
     bool unsavedChanges(const QString& title, const QString& text) const;
     store::MsgResult askToSave(const QString& text, store::MsgButtons buttons);
     // Puts the loaded note's group back into the group box.
@@ -240,7 +246,6 @@ private:
     void executeSelectedText(QWidget* box);
     // Ctrl+Enter in the note text and F5 in the help viewer.
     void connectCommandKeys();
-    bool offerToSaveChangesForTest();
     // Asked before unticking "Только чтение" puts the stored text back over a typed-over view;
     // "Нет" (also the answer at the end of the session) keeps the view.
     bool confirmDroppingTypedView();

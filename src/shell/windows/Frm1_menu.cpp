@@ -197,10 +197,20 @@ void Frm1::mnu1dd_Click()
                                   ui::msg::YesNoCancel | ui::msg::Question | question.defaultButton |
                                       ui::msg::AtSessionEnd(ui::msg::Cancel),
                                   QStringLiteral("Сжать и восстановить БД"));
-    if (answer == ui::msg::Yes)
-        m_app.store().compactNoteDatabase();
-    else
+    // The reconnect clears the change flags: an edit must be saved or dropped first.
+    const bool edited = answer == ui::msg::Yes && hasUnsavedChanges();
+    if (answer != ui::msg::Yes || !OfferToSaveBeforeCommand()) {
         ui::MsgBox(QStringLiteral("Сжатие отменено!"), ui::msg::OkOnly, QStringLiteral("Отмена"));
+        return;
+    }
+    // "Нет": the editors show the note as loaded again, not an edit nothing tracks any more.
+    if (edited && hasUnsavedChanges()) {
+        const auto& loaded = m_app.shell().sCurrentNote;
+        P3->setText(loaded[3]);
+        setNoteText(loaded[4]);
+        clearChangedFlags();
+    }
+    m_app.store().compactNoteDatabase();
 }
 
 Frm1::CompactionQuestion Frm1::compactionQuestion(std::optional<qint64> reclaimableBytes)

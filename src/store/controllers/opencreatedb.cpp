@@ -72,11 +72,15 @@ void OpenCreateDbController::onOpen()
             break;
         start = chosen;
         if (m_store.isNoteDatabase(chosen)) {
+            if (!offerToSaveEdit())
+                break;
             m_store.disconnectDatabase(false);
             m_store.state().dbPathToOpen = chosen;
             QString path;
             m_store.connectDatabase(path, false);
-            m_store.searchNotes(false);
+            // The connect has filled the list; a second fill of the unchanged file would repeat it.
+            if (!m_store.listFillIsCurrent())
+                m_store.searchNotes(false);
             if (m_view.rememberOpened())
                 remember(chosen);
             m_view.closeWindow();
@@ -103,6 +107,9 @@ void OpenCreateDbController::onCreate()
         m_store.messages().message(ui::core::WordWrapText(kExistsText, 51), kExistsTitle);
         return;
     }
+    // Asked before anything is made, so that Cancel leaves no new file behind.
+    if (m_view.connectCreated() && !offerToSaveEdit())
+        return;
     if (!m_store.createNoteDatabase(path, title))
         return;
     if (!m_view.connectCreated())
@@ -114,6 +121,11 @@ void OpenCreateDbController::onCreate()
     if (m_view.rememberCreated())
         remember(path);
     m_view.closeWindow();
+}
+
+bool OpenCreateDbController::offerToSaveEdit()
+{
+    return !m_ports.offerToSaveEdit || m_ports.offerToSaveEdit();
 }
 
 void OpenCreateDbController::remember(const QString& path)

@@ -35,6 +35,10 @@ struct OpenCreateDbPorts
     // Stores the path (already relative to the program's folder where it lies inside it) as the
     // database to open at start.
     std::function<void(const QString& path)> rememberDefaultDatabase;
+    // Asked before another database empties the main window's editors: while they hold an unsaved
+    // edit, the save question with Cancel. True to go on (saved, or dropped); false calls the
+    // command off with nothing changed.
+    std::function<bool()> offerToSaveEdit;
 };
 
 // The proposed path of a new database: the first free numbered name beside the program when
@@ -68,6 +72,7 @@ public:
 
 private:
     void remember(const QString& path);
+    bool offerToSaveEdit();
 
     NoteStore& m_store;
     IOpenCreateDbView& m_view;

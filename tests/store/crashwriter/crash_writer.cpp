@@ -40,16 +40,19 @@ int main(int argc, char** argv)
     InitSchemaNames(store.state().schema);
     store.buildPcUserStamp();
     store.connectDatabaseAt(file, true);
+    // Each save writes over what the one before it wrote.
+    LoadedNote loaded{1, store.loadNote(1).note.value_or(StoredNote{})};
     for (int i = 0; i < 1000000; ++i) {
         const QString title = u"заметка %1-%2"_s.arg(round).arg(i);
         if (store.addNote(u"Сбой"_s, title, QString(300, u'ж')) == AddResult::Added)
             report("added " + title.toUtf8());
-        host.window.noteId = u"1"_s;
         host.window.group = u"Работа"_s;
         host.window.title = u"Изменяемая"_s;
         host.window.note = u"версия %1-%2"_s.arg(round).arg(i);
-        if (store.saveCurrentNote())
+        if (store.saveCurrentNote(loaded) == SaveResult::Saved) {
             report("saved " + host.window.note.toUtf8());
+            loaded.stored = {host.window.group, host.window.title, host.window.note};
+        }
         if (!host.messages.messages.empty()) {
             report("error " + host.messages.messages.front().text.toUtf8());
             return 1;
