@@ -60,7 +60,7 @@ Written writeNote(const StoreState& state, IMainWindow& window, const LoadedNote
         transaction.commit();
         return Written::Yes;
     }
-    // Only when the text no longer matches: a save that matches reads nothing more.
+    // Only when the row no longer matches: a save that matches reads nothing more.
     db::Stmt exists(file,
                     QStringLiteral("SELECT 1 FROM [%1] WHERE [%2]=?1 LIMIT 1").arg(schema.tableName, schema.id()));
     exists.bind(1, loaded.id);
