@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +65,8 @@ public:
         envp.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
+            // A test that is killed (its time limit) takes its X server and program with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(in[0], STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
             const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
