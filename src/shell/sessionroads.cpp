@@ -74,8 +74,10 @@ bool g_displayLost = false;
 // after it, from inside the event loop: the last moment the editors can still be read.
 void onMessage(QtMsgType type, const QMessageLogContext& where, const QString& text)
 {
-    if (!g_displayLost && type == QtWarningMsg && text.startsWith(u"The X11 connection broke") &&
-        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    // Any thread may log; only the main thread's report is the toolkit's last word.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && !g_displayLost && type == QtWarningMsg &&
+        text.startsWith(u"The X11 connection broke")) {
         g_displayLost = true;
         if (g_context && g_context->mainWindow())
             g_context->mainWindow()->saveEditWithoutWindows();
