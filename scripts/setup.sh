@@ -8,6 +8,7 @@ packages=(
     libxcb1-dev xvfb xauth x11-utils fonts-dejavu-core sqlite3
     dbus-x11 at-spi2-core python3-pyatspi
     xdg-utils
+    libsm-dev libice-dev x11-session-utils x11-xserver-utils
 )
 missing=()
 for p in "${packages[@]}"; do

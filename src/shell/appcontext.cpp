@@ -306,7 +306,10 @@ void AppContext::StartApplication()
 
 void AppContext::endSession()
 {
-    m_sessionEnding = true;
+    if (!m_sessionEnding) {
+        m_sessionEnding = true;
+        emit sessionEnding();
+    }
     ui::CloseOpenModals();
     // Start-up ends first; it closes the program at its end.
     if (!m_shell.bStartupDone && m_frm1)

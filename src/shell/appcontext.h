@@ -41,10 +41,12 @@ public:
 
     // The start-up sequence; shows the main window at its end.
     void StartApplication();
-    // The desktop ends the session (SIGTERM): the open dialogs are closed, each question with the
-    // answer it names for this (the one that changes nothing; the save questions save), and once
-    // their loops have returned the main window closes the way the user would close it, never
-    // through the command recorder. No question opened from then on waits for an answer.
+    // The desktop ends the session (a logout through the session manager, SIGTERM, SIGHUP; see
+    // sessionroads.h): the open dialogs are closed, each question with the answer it names for
+    // this (the one that changes nothing; the save questions save), and once their loops have
+    // returned the main window closes the way the user would close it, never through the command
+    // recorder. No question opened from then on waits for an answer. sessionEnding() is emitted
+    // first, once, and isSessionEnding() holds from then on, for work that has to stop.
     void endSession();
     bool isSessionEnding() const { return m_sessionEnding; }
     // Called by the main window's close handler once it has decided to close.
@@ -67,6 +69,8 @@ public:
     SettingsContext settingsContext();
 
 signals:
+    // The session ends (the first call of endSession()).
+    void sessionEnding();
     // Every loaded window is gone: the program ends.
     void finished();
 

@@ -37,6 +37,8 @@ struct Script
     bool refuseUnscripted = false;
 };
 
+bool g_noMoreBoxes = false;
+
 Script& script()
 {
     static Script s;
@@ -69,6 +71,8 @@ QStyle::StandardPixmap iconPixmap(int icon)
 
 int showMessage(const QString& prompt, int style, const QString& title, const QStringList& captions)
 {
+    if (g_noMoreBoxes)
+        return MsgSessionEndResult(style);
     Script& s = script();
     const bool scripted = !s.answers.empty();
     if (scripted || s.refuseUnscripted) {
@@ -105,6 +109,11 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
 }
 
 } // namespace
+
+void OpenNoMoreBoxes()
+{
+    g_noMoreBoxes = true;
+}
 
 int MsgButtonSet(int style)
 {
@@ -323,6 +332,8 @@ int ShowMsgBoxWithCaptions(const QString& prompt, int buttons, const QString& ti
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial,
                                 std::optional<QPoint> positionTwips)
 {
+    if (g_noMoreBoxes)
+        return std::nullopt;
     Script& s = script();
     const bool scripted = !s.inputAnswers.empty();
     if (scripted || s.refuseUnscripted) {

@@ -112,6 +112,10 @@ private:
     int sessionEnd_ = 0;
 };
 
+// The display is gone: from now on no box opens. A message box gives its session-end result
+// (msg::AtSessionEnd), an input box gives nothing, as its Cancel would.
+void OpenNoMoreBoxes();
+
 // A message box: the result of the button chosen (msg::Ok ... msg::No).
 int MsgBox(const QString& prompt, int style = msg::OkOnly, const QString& title = {});
 

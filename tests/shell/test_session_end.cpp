@@ -1,4 +1,5 @@
-// The desktop ends the session (SIGTERM) while a modal window of the main window is open.
+// The desktop ends the session while a modal window of the main window is open. Every road (a
+// logout, SIGTERM, SIGHUP) reaches endSession(), which these tests call; tests/xsmp drives the roads.
 
 #include "test_frm1_fixture.h"
 
@@ -184,6 +185,7 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
         if (c.edited)
             editFirstNote();
         QSignalSpy finished(app.get(), &shell::AppContext::finished);
+        QSignalSpy ending(app.get(), &shell::AppContext::sessionEnding);
         shell::Frm1& window = *frm1();
         const QStringList seen = endSessionWhile([&] { c.open(window); });
         ASSERT_FALSE(seen.isEmpty());
@@ -191,6 +193,10 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
             EXPECT_EQ(seen.first(), c.firstTitle);
         }
         expectEnded(finished);
+        // Said once, also when a second road (a die after SIGTERM) asks again; work that has to
+        // stop listens for it.
+        app->endSession();
+        EXPECT_EQ(ending.count(), 1);
         // An edit is saved whichever question was open, into the note's own group.
         const std::vector<FixtureNote> notes = readNotes(dbPath());
         ASSERT_FALSE(notes.empty());

@@ -10,6 +10,7 @@
 #include "ui/keystate.h"
 #include "ui/listbox.h"
 #include "ui/modal.h"
+#include "ui/msgbox.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
@@ -635,6 +636,17 @@ void Frm1::Tim1_Timer()
     clearChangedFlags();
     m_app.shell().sCurrentNote.fill(QString());
     m_app.shell().loadedNote.reset();
+}
+
+bool Frm1::saveEditWithoutWindows()
+{
+    if (!isConnected() || !hasUnsavedChanges())
+        return false;
+    ui::OpenNoMoreBoxes();
+    // As when the session ends: a group picked but not yet confirmed by its refill is a filter choice.
+    if (Tim1->isActive())
+        keepLoadedGroup();
+    return m_app.store().saveCurrentNote();
 }
 
 bool Frm1::formQueryUnload()

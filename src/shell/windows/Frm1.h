@@ -62,6 +62,9 @@ public:
     // The unsaved-change test: read-only unticked, a note loaded, title or text changed and
     // differing from the note as loaded.
     bool hasUnsavedChanges() const;
+    // The display is gone: saves the loaded note's edit from what the editors hold, touching no
+    // window and asking nothing (a failure is not reported either). False when nothing was saved.
+    bool saveEditWithoutWindows();
     // Saves the loaded note, refills the list keeping the editors, selects the saved note again
     // and scrolls the list back; false when nothing was saved.
     bool SaveNoteAndRefreshList();

@@ -1,0 +1,68 @@
+#pragma once
+
+// A small X session manager on libSM's server side: it listens as a desktop's manager does, lets
+// clients register, and sends them what a desktop sends at a logout or a checkpoint. Every call
+// runs in the caller's thread; pump() serves the connections for a while.
+
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvl::test {
+
+struct SmClient
+{
+    SmsConn conn = nullptr;
+    IceConn ice = nullptr;
+    bool registered = false;
+    bool closed = false;
+    int interactRequests = 0;
+    int saveYourselfDone = 0;
+    bool lastSaveSucceeded = false;
+    std::chrono::steady_clock::time_point saveYourselfDoneAt;
+    std::vector<std::string> restartCommand;
+};
+
+class TestSessionManager
+{
+public:
+    TestSessionManager();
+    ~TestSessionManager();
+    TestSessionManager(const TestSessionManager&) = delete;
+    TestSessionManager& operator=(const TestSessionManager&) = delete;
+
+    bool listening() const { return !m_address.empty(); }
+    // The value of SESSION_MANAGER for a client, or the reason it failed.
+    const std::string& address() const { return m_address; }
+    const std::string& error() const { return m_error; }
+
+    // Serves connections for up to `timeout`, or until done() holds (checked after every message).
+    // extraFd, when given, wakes the wait too; done() reads what arrived there. True when done() held.
+    bool pump(std::chrono::milliseconds timeout, const std::function<bool()>& done, int extraFd = -1);
+
+    // The last client that registered, or nullptr.
+    SmClient* client();
+
+    void saveYourself(SmClient& c, int saveType, bool shutdown, int interactStyle, bool fast);
+    void saveComplete(SmClient& c);
+    void die(SmClient& c);
+
+private:
+    friend struct SmCallbacks;
+    void accept(IceListenObj listener);
+    void process(IceConn ice);
+
+    int m_listenCount = 0;
+    IceListenObj* m_listeners = nullptr;
+    std::string m_address;
+    std::string m_error;
+    std::vector<std::unique_ptr<SmClient>> m_clients;
+    std::vector<IceConn> m_pending; // accepted, not yet a client
+};
+
+} // namespace qvl::test
