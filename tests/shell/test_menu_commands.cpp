@@ -333,9 +333,9 @@ TEST_F(MenuCommands, SearchCommandsRefuseAnEmptyNoteAndRepeatFromTheShortcut)
     // Ctrl+F (both keys down) repeats without asking.
     ui::SelectRange(p4, 0, 0);
     clearCalls();
-    keysDown = {ui::vk::Control, ui::vk::F};
+    holdKeys({ui::vk::Control, ui::vk::F});
     item("mnu2a")->trigger();
-    keysDown.clear();
+    releaseKeys();
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(ui::GetSelStart(p4), 13);
 }
