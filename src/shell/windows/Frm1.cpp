@@ -343,7 +343,7 @@ bool Frm1::isConnected() const
 
 // ---- Main-window state ---------------------------------------------------------------------
 
-void Frm1::SetDatabaseMenusEnabled(bool enabled)
+void Frm1::setDatabaseMenusEnabled(bool enabled)
 {
     const QString title = m_app.store().state().descriptionParts.value(3);
     setWindowTitle(ui::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
@@ -374,7 +374,7 @@ void Frm1::SetExtendedMenusVisible(bool visible)
             action->setVisible(visible);
 }
 
-void Frm1::SetEditControlsEnabled(bool enabled)
+void Frm1::setEditControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{P1, P2, P3, P4, Ver01, K1, K2, K3, L1, F2, F4})
         w->setEnabled(enabled);
@@ -516,7 +516,7 @@ void Frm1::L1_Click()
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
     note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 bool Frm1::SaveNoteAndRefreshList()
@@ -695,7 +695,7 @@ void Frm1::P4_Change()
     if (idValue(m_app.shell().sCurrentNote[0]) < 0)
         ui::SetDataChanged(P4, false);
     UpdateTextLengthLabel();
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 void Frm1::F2_Click()
@@ -756,7 +756,7 @@ void Frm1::Ver01_DblClick()
         }
         mode = *next;
     }
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 bool Frm1::P4_KeyPress(const QKeyEvent* event)
@@ -934,7 +934,7 @@ void Frm1::UpdateTextLengthLabel()
                  QStringLiteral("):"));
 }
 
-void Frm1::UpdateStatusLine()
+void Frm1::updateStatusLine()
 {
     const store::StoreState& state = m_app.store().state();
     StatusLineInputs in;
@@ -1173,11 +1173,6 @@ void Frm1::setCurrentNoteId(const QString& id)
 void Frm1::repaint()
 {
     QvlMainForm::repaint();
-}
-
-void Frm1::updateStatusLine()
-{
-    UpdateStatusLine();
 }
 
 void Frm1::resetRecentRandomPicks()
