@@ -42,8 +42,6 @@ struct NoteRow
     qint64 id = 0;
     QString group;
     QString title;
-
-    QString idText() const { return QString::number(id); }
 };
 
 // A note as the file holds it at one moment: group, title and text read in one statement.
