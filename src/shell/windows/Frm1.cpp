@@ -76,8 +76,8 @@ bool isReturnKey(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// Key handlers act on keys that type something, as a key press always did; pressing a modifier
-// alone is no key press.
+// A modifier pressed alone is no key press for the key handlers: they act on the key it is held
+// with.
 bool isModifierKey(const QKeyEvent* e)
 {
     switch (e->key()) {
@@ -211,7 +211,7 @@ void Frm1::buildControls()
     P4c->setProperty("Tag", QStringLiteral("Текст"));
     P4 = new ui::NoteEdit(central);
     P4->setObjectName(QStringLiteral("P4"));
-    // A multi-line box moves the focus on Tab, as it always did.
+    // Tab moves the focus to the next control; the note text gets no tab characters typed.
     P4->setTabChangesFocus(true);
     P4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     P4c->setBuddy(P4);
