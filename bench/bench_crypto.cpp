@@ -343,7 +343,7 @@ void BM_EncryptString(benchmark::State& state)
 {
     Silent messages;
     clsCrypt crypt(messages);
-    crypt.setActivate(true);
+    crypt.SetActive(true);
     const QString reference = referenceEncryptString(sampleText(), kKey);
     if (crypt.DecryptString(reference, kKey, true) != sampleText() ||
         referenceDecryptString(crypt.EncryptString(sampleText(), kKey, true), kKey) != sampleText()) {
@@ -369,7 +369,7 @@ void BM_DecryptString(benchmark::State& state)
 {
     Silent messages;
     clsCrypt crypt(messages);
-    crypt.setActivate(true);
+    crypt.SetActive(true);
     const QString cipher = crypt.EncryptString(sampleText(), kKey, true);
     if (referenceDecryptString(cipher, kKey) != sampleText()) {
         state.SkipWithError("the reference cannot read the program's cipher text");
@@ -379,7 +379,7 @@ void BM_DecryptString(benchmark::State& state)
             {{}, [] {},
              [&] {
                  const QString out = crypt.DecryptString(cipher, kKey, true);
-                 if (!crypt.LastDecript_With_CorrectKey())
+                 if (!crypt.LastDecryptWithCorrectKey())
                      std::abort();
                  benchmark::DoNotOptimize(out.data());
                  return qint64(out.size());

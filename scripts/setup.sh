@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n libxkbcommon-dev libgl-dev
     libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libcrypto++-dev
     libxcb1-dev xvfb xauth x11-utils fonts-dejavu-core sqlite3
-    dbus-x11 at-spi2-core python3-pyatspi
+    dbus-x11 at-spi2-core python3-pyatspi xdotool
     xdg-utils
     libsm-dev libice-dev x11-session-utils x11-xserver-utils
 )

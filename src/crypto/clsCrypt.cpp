@@ -30,88 +30,88 @@ void applyKey(QString& key, KeySchedule& schedule, const QString& text)
 
 } // namespace
 
-clsCrypt::clsCrypt(ICryptMessages& messages, IRandomSource& random) : messages_(messages), random_(random) {}
+clsCrypt::clsCrypt(ICryptMessages& messages, IRandomSource& random) : m_messages(messages), m_random(random) {}
 
 clsCrypt::~clsCrypt()
 {
-    secureZero(EncryptKeySchedule.data(), EncryptKeySchedule.size());
-    secureZero(DecryptKeySchedule.data(), DecryptKeySchedule.size());
-    wipe(m_Key_Encrypt);
-    wipe(m_Key_Decrypt);
+    secureZero(m_encryptKeySchedule.data(), m_encryptKeySchedule.size());
+    secureZero(m_decryptKeySchedule.data(), m_decryptKeySchedule.size());
+    wipe(m_encryptKey);
+    wipe(m_decryptKey);
 }
 
 void clsCrypt::ApplyEncryptKey(const QString& text)
 {
-    applyKey(m_Key_Encrypt, EncryptKeySchedule, text);
+    applyKey(m_encryptKey, m_encryptKeySchedule, text);
 }
 
 void clsCrypt::ApplyDecryptKey(const QString& text)
 {
-    applyKey(m_Key_Decrypt, DecryptKeySchedule, text);
+    applyKey(m_decryptKey, m_decryptKeySchedule, text);
 }
 
 // Setting a remembered key back must not fail halfway; should even that run out of memory, the
 // instance is left without a key rather than with a mismatched schedule.
-void clsCrypt::restoreEncryptKey(const QString& text) noexcept
+void clsCrypt::RestoreEncryptKey(const QString& text) noexcept
 {
     try {
         ApplyEncryptKey(text);
     } catch (const std::bad_alloc&) {
-        applyKey(m_Key_Encrypt, EncryptKeySchedule, QString());
+        applyKey(m_encryptKey, m_encryptKeySchedule, QString());
     }
 }
 
-void clsCrypt::restoreDecryptKey(const QString& text) noexcept
+void clsCrypt::RestoreDecryptKey(const QString& text) noexcept
 {
     try {
         ApplyDecryptKey(text);
     } catch (const std::bad_alloc&) {
-        applyKey(m_Key_Decrypt, DecryptKeySchedule, QString());
+        applyKey(m_decryptKey, m_decryptKeySchedule, QString());
     }
 }
 
 bool clsCrypt::EncryptBlockBuffer(QByteArray& buffer)
 {
-    if (!m_Activate || m_Key_Encrypt.isEmpty())
+    if (!m_active || m_encryptKey.isEmpty())
         return true;
-    return encryptFramedBuffer(buffer, kFTable, EncryptKeySchedule, random_, Progress);
+    return encryptFramedBuffer(buffer, kFTable, m_encryptKeySchedule, m_random, progress);
 }
 
 bool clsCrypt::DecryptBlockBuffer(QByteArray& buffer)
 {
-    if (!m_Activate || m_Key_Decrypt.isEmpty())
+    if (!m_active || m_decryptKey.isEmpty())
         return false;
-    return decryptFramedBuffer(buffer, kFTable, DecryptKeySchedule, Progress) == DecryptOutcome::Trimmed;
+    return decryptFramedBuffer(buffer, kFTable, m_decryptKeySchedule, progress) == DecryptOutcome::Trimmed;
 }
 
-void clsCrypt::reportFailure(const Failure& failure)
+void clsCrypt::ReportFailure(const Failure& failure)
 {
-    messages_.showFailure(QStringLiteral("#%1: %2").arg(failure.number).arg(failure.description),
-                          QStringLiteral("Остановлено по ошибке:"));
+    m_messages.showFailure(QStringLiteral("#%1: %2").arg(failure.number).arg(failure.description),
+                           QStringLiteral("Остановлено по ошибке:"));
 }
 
-QString clsCrypt::EncryptString(QString Text, QString Key, bool OutputIn64)
+QString clsCrypt::EncryptString(QString text, QString key, bool outputIn64)
 {
-    if (Text.isEmpty())
+    if (text.isEmpty())
         return {};
-    const bool ownKey = !Key.isEmpty();
+    const bool ownKey = !key.isEmpty();
     QString remembered;
     QString result;
     std::optional<Failure> failure;
     try {
         if (ownKey) {
-            remembered = m_Key_Encrypt;
-            ApplyEncryptKey(Key);
+            remembered = m_encryptKey;
+            ApplyEncryptKey(key);
         }
-        if (!m_Key_Encrypt.isEmpty() && m_Activate) {
-            m_LastDecript_With_CorrectKey = false;
-            const auto n = static_cast<std::uint64_t>(Text.size()) + 2;
+        if (!m_encryptKey.isEmpty() && m_active) {
+            m_lastDecryptWithCorrectKey = false;
+            const auto n = static_cast<std::uint64_t>(text.size()) + 2;
             if (n > kMaxPlaintext) {
                 failure = Failure{kErrTextTooLong, QStringLiteral("Текст слишком длинный для шифрования.")};
             } else {
                 QString framed;
                 framed.reserve(static_cast<qsizetype>(n));
-                framed.append(m_Key_Encrypt.front()).append(Text).append(m_Key_Encrypt.back());
+                framed.append(m_encryptKey.front()).append(text).append(m_encryptKey.back());
                 QByteArray plain = sys::toCp1251(framed);
                 wipe(framed);
                 // Room for the header up front, so that framing never leaves a plaintext copy
@@ -123,40 +123,40 @@ QString clsCrypt::EncryptString(QString Text, QString Key, bool OutputIn64)
                 if (!EncryptBlockBuffer(buffer))
                     failure = Failure{kErrTextTooLong, QStringLiteral("Текст слишком длинный для шифрования.")};
                 else
-                    result = OutputIn64 ? EncodeBytesAsRadix64(buffer) : sys::fromCp1251(buffer);
+                    result = outputIn64 ? EncodeBytesAsRadix64(buffer) : sys::fromCp1251(buffer);
             }
         } else {
-            result = Text;
+            result = text;
         }
     } catch (const std::bad_alloc&) {
         failure = Failure{kErrOutOfMemory, QStringLiteral("Недостаточно памяти.")};
     }
     if (ownKey)
-        restoreEncryptKey(remembered);
+        RestoreEncryptKey(remembered);
     if (failure) {
         result.clear();
-        reportFailure(*failure);
+        ReportFailure(*failure);
     }
     return result;
 }
 
-QString clsCrypt::DecryptString(QString Text, QString Key, bool IsTextIn64)
+QString clsCrypt::DecryptString(QString text, QString key, bool isTextIn64)
 {
-    if (Text.isEmpty())
+    if (text.isEmpty())
         return {};
-    const bool ownKey = !Key.isEmpty();
+    const bool ownKey = !key.isEmpty();
     QString remembered;
     QString result;
     std::optional<Failure> failure;
     try {
         if (ownKey) {
-            remembered = m_Key_Decrypt;
-            ApplyDecryptKey(Key);
+            remembered = m_decryptKey;
+            ApplyDecryptKey(key);
         }
-        if (!m_Key_Decrypt.isEmpty() && m_Activate) {
-            const QChar first = m_Key_Decrypt.front();
-            const QChar last = m_Key_Decrypt.back();
-            std::optional<QByteArray> bytes = IsTextIn64 ? DecodeRadix64ToBytes(Text) : sys::toCp1251(Text);
+        if (!m_decryptKey.isEmpty() && m_active) {
+            const QChar first = m_decryptKey.front();
+            const QChar last = m_decryptKey.back();
+            std::optional<QByteArray> bytes = isTextIn64 ? DecodeRadix64ToBytes(text) : sys::toCp1251(text);
             if (!bytes) {
                 failure =
                     Failure{kErrNoCipherText, QStringLiteral("Нет зашифрованного текста: после удаления "
@@ -168,26 +168,26 @@ QString clsCrypt::DecryptString(QString Text, QString Key, bool IsTextIn64)
                 // Both tests are needed: the two check characters alone pass about once in
                 // 65,536 wrong keys, and the caller would then overwrite the note with garbage.
                 if (trimmed && plain.size() >= 2 && plain.front() == first && plain.back() == last) {
-                    m_LastDecript_With_CorrectKey = true;
+                    m_lastDecryptWithCorrectKey = true;
                     result = plain.mid(1, plain.size() - 2);
                     wipe(plain);
                 } else {
-                    m_LastDecript_With_CorrectKey = false;
+                    m_lastDecryptWithCorrectKey = false;
                     result = std::move(plain);
                 }
             }
         } else {
-            result = Text;
+            result = text;
         }
     } catch (const std::bad_alloc&) {
         failure = Failure{kErrOutOfMemory, QStringLiteral("Недостаточно памяти.")};
     }
     if (ownKey)
-        restoreDecryptKey(remembered);
+        RestoreDecryptKey(remembered);
     if (failure) {
         result.clear();
-        m_LastDecript_With_CorrectKey = false;
-        reportFailure(*failure);
+        m_lastDecryptWithCorrectKey = false;
+        ReportFailure(*failure);
     }
     return result;
 }

@@ -28,21 +28,21 @@ public:
 
     // True when the last DecryptString was accepted: size descriptor valid and key check
     // characters found.
-    bool LastDecript_With_CorrectKey() const { return m_LastDecript_With_CorrectKey; }
+    bool LastDecryptWithCorrectKey() const { return m_lastDecryptWithCorrectKey; }
 
     // Off until switched on: while off, the text passes through unchanged.
-    void setActivate(bool NewMode) { m_Activate = NewMode; }
+    void SetActive(bool active) { m_active = active; }
 
-    // Key is used for this call only and wiped afterwards.
-    // "" for an empty Text; Text unchanged when switched off or without a key; "" after a failure,
+    // A key given is used for this call only and wiped afterwards.
+    // "" for an empty text; text unchanged when switched off or without a key; "" after a failure,
     // which has been shown through the message port.
-    QString EncryptString(QString Text, QString Key, bool OutputIn64);
+    QString EncryptString(QString text, QString key, bool outputIn64);
     // A wrong key or damaged cipher text is no failure: the decrypted bytes come back as text
-    // with LastDecript_With_CorrectKey False, and the caller must leave the note alone.
-    QString DecryptString(QString Text, QString Key, bool IsTextIn64);
+    // with LastDecryptWithCorrectKey False, and the caller must leave the note alone.
+    QString DecryptString(QString text, QString key, bool isTextIn64);
 
     // Raised synchronously by the buffer operations; nothing has to listen.
-    ProgressHandler Progress;
+    ProgressHandler progress;
 
 private:
     struct Failure
@@ -53,24 +53,24 @@ private:
 
     void ApplyEncryptKey(const QString& text);
     void ApplyDecryptKey(const QString& text);
-    void restoreEncryptKey(const QString& text) noexcept;
-    void restoreDecryptKey(const QString& text) noexcept;
+    void RestoreEncryptKey(const QString& text) noexcept;
+    void RestoreDecryptKey(const QString& text) noexcept;
     // False when the plaintext is too long for the size descriptor.
     bool EncryptBlockBuffer(QByteArray& buffer);
     // True when the buffer was decrypted and trimmed to its plaintext.
     bool DecryptBlockBuffer(QByteArray& buffer);
-    void reportFailure(const Failure& failure);
+    void ReportFailure(const Failure& failure);
 
-    ICryptMessages& messages_;
-    IRandomSource& random_;
+    ICryptMessages& m_messages;
+    IRandomSource& m_random;
 
-    bool m_LastDecript_With_CorrectKey = false;
-    // FTable is the constant kFTable: building it again on a key change changes nothing.
-    QString m_Key_Encrypt;
-    KeySchedule EncryptKeySchedule{};
-    QString m_Key_Decrypt;
-    KeySchedule DecryptKeySchedule{};
-    bool m_Activate = false;
+    bool m_lastDecryptWithCorrectKey = false;
+    // The F-table is the constant kFTable; only the key schedules follow the keys.
+    QString m_encryptKey;
+    KeySchedule m_encryptKeySchedule{};
+    QString m_decryptKey;
+    KeySchedule m_decryptKeySchedule{};
+    bool m_active = false;
 };
 
 } // namespace qvl::crypto

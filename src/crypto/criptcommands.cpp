@@ -129,7 +129,7 @@ bool CriptCommands::EncryptNoteSelection(bool wholeIfNone, bool wrap)
     FailureMessages failures(messages_);
     {
         clsCrypt crypt(failures, random_);
-        crypt.setActivate(true);
+        crypt.SetActive(true);
         s = crypt.EncryptString(text, key, true);
     }
     // Tested before wrapping: the wrapped text is never empty. The class has shown the failure.
@@ -159,9 +159,9 @@ bool CriptCommands::DecryptNoteSelection(bool wholeIfNone)
     bool correctKey = false;
     {
         clsCrypt crypt(failures, random_);
-        crypt.setActivate(true);
+        crypt.SetActive(true);
         s = crypt.DecryptString(body, key, true);
-        correctKey = crypt.LastDecript_With_CorrectKey();
+        correctKey = crypt.LastDecryptWithCorrectKey();
     }
     if (correctKey) {
         writeBack(selection, s);
@@ -207,7 +207,7 @@ bool CriptCommands::DecryptAllCriptBlocks(bool quiet)
         WindowLock lock(window_, window_.isLoaded());
         FailureMessages failures(messages_);
         clsCrypt crypt(failures, random_);
-        crypt.setActivate(true);
+        crypt.SetActive(true);
         // By the scan's positions: a search for the block in the text built so far could hit a
         // copy of it inside a plaintext just put in.
         const QStringView view(text);
@@ -219,7 +219,7 @@ bool CriptCommands::DecryptAllCriptBlocks(bool quiet)
                 continue;
             QString plain = crypt.DecryptString(
                 CipherTextLineBreaks(text.sliced(block.contentStart, block.contentLength)), key, true);
-            if (!crypt.LastDecript_With_CorrectKey()) {
+            if (!crypt.LastDecryptWithCorrectKey()) {
                 ++failed;
                 wipe(plain);
                 continue;

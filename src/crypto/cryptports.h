@@ -34,7 +34,7 @@ struct NoteSelection
 class INoteBox : public tools::ISelectionBox
 {
 public:
-    // GetNoteSelection.
+    // The box's text (CR LF) and its selection.
     virtual NoteSelection noteSelection() const = 0;
     // The whole text replaced as one undoable edit, the caret at the start; writes nothing while
     // no database is connected.

@@ -101,12 +101,12 @@ public:
     void setDatabaseMenusEnabled(bool e) override
     {
         if (target)
-            target->SetDatabaseMenusEnabled(e);
+            target->setDatabaseMenusEnabled(e);
     }
     void setEditControlsEnabled(bool e) override
     {
         if (target)
-            target->SetEditControlsEnabled(e);
+            target->setEditControlsEnabled(e);
     }
     void updateStatusLine() override
     {

@@ -12,7 +12,7 @@
 class QPalette;
 class QWidget;
 
-// Fonts and colours of the main window's controls, kept as the program always kept them: each
+// Fonts and colours of the main window's controls, kept as the fonts text stores them: each
 // control has a text colour and a back colour as toolkit codes (0x00BBGGRR, or 0x800000nn for the
 // system colour nn, negative as signed numbers) and a character set number. The codes are what the
 // fonts text stores; the widgets' palettes are resolved from them when they are set.

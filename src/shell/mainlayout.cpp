@@ -68,7 +68,8 @@ MainLayout ArrangeVertically(MainLayout g)
     g.F2.top = g.K3.top;
     g.F4.top = g.F2.top + g.F2.height;
     g.L1.top = g.P1.top;
-    // A top used as a height, as the window always did it (see DesignLayout).
+    // The list's height is taken from K2's bottom, a coordinate, less 390 (DesignLayout keeps the
+    // top this needs).
     setHeight(g.L1, g.K2.top + g.K2.height - 390);
     g.Ver01.top = 0;
     g.P3.top = g.K2.top + g.K2.height;

@@ -16,12 +16,6 @@ namespace qvl::shell {
 
 namespace {
 
-KeyStateFn& keyStateOverride()
-{
-    static KeyStateFn fn;
-    return fn;
-}
-
 // Items that can carry the mark: not the menus of the menu bar, not separators.
 bool canCarryMark(const MenuItemDef& def)
 {
@@ -30,15 +24,8 @@ bool canCarryMark(const MenuItemDef& def)
 
 } // namespace
 
-void SetCommandKeyState(KeyStateFn keyDown)
-{
-    keyStateOverride() = std::move(keyDown);
-}
-
 bool CommandKeyDown(int virtualKey)
 {
-    if (const auto& fn = keyStateOverride())
-        return fn(virtualKey);
     return ui::IsKeyHeld(nullptr, virtualKey);
 }
 

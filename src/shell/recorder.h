@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QAction;
 
 // The "Моя команда" recorder: a menu command chosen with Ctrl held is stored for the button K3
@@ -14,10 +12,8 @@ namespace qvl::shell {
 class AppContext;
 class Frm1;
 
-// The key state the recorder and the menu commands decide by (Windows virtual-key codes).
-using KeyStateFn = std::function<bool(int virtualKey)>;
-// Tests put a fake key state in place; an empty function brings back the real one.
-void SetCommandKeyState(KeyStateFn keyDown);
+// The key state the recorder and the menu commands decide by (Windows virtual-key codes): held
+// by the input event being handled, or down now.
 bool CommandKeyDown(int virtualKey);
 
 // Keys down among Insert, A to Z and F1 to F12 (0 to 39).

@@ -133,21 +133,25 @@ void RestoreSettingsAtStart(SettingsContext& ctx, ISettingsMainWindow& window)
     const QString file = ctx.shell.sIniFilePath;
     int found = 0;
     const auto read = [&](int r) { return ReadIniValue(file, kSettingsSection, t.key[r], found); };
-    const auto keep = [&](int r, const QString& raw, const QString& fallback) {
-        t.value[r] = raw.isEmpty() ? fallback : raw;
+    // Each value is kept as read, or its default when the file has none; the switches decide by
+    // what was read.
+    const auto keep = [&](int r, const QString& asRead, const QString& fallback) {
+        t.value[r] = asRead.isEmpty() ? fallback : asRead;
     };
     const QSize screen = window.screenSizeTwips();
 
-    const QString raw0 = read(row::Master);
-    keep(row::Master, raw0, kFalse);
+    const QString masterSwitch = read(row::Master);
+    keep(row::Master, masterSwitch, kFalse);
     // A setting applies only while the master switch and its own switch read exactly "True".
-    const auto applies = [&raw0](const QString& raw) { return raw0 == kTrue && raw == kTrue; };
+    const auto applies = [&masterSwitch](const QString& ownSwitch) {
+        return masterSwitch == kTrue && ownSwitch == kTrue;
+    };
 
-    const QString raw1 = read(row::WindowSize);
-    keep(row::WindowSize, raw1, kFalse);
+    const QString windowSizeSwitch = read(row::WindowSize);
+    keep(row::WindowSize, windowSizeSwitch, kFalse);
     keep(row::Height, read(row::Height), QStringLiteral("0"));
     keep(row::Width, read(row::Width), QStringLiteral("0"));
-    if (applies(raw1)) {
+    if (applies(windowSizeSwitch)) {
         // A size of 0 or less would make the window unusable; one at or above the screen's is not
         // applied either.
         const ui::TwipRect r = window.outerRect();
@@ -163,11 +167,11 @@ void RestoreSettingsAtStart(SettingsContext& ctx, ISettingsMainWindow& window)
             window.setOuterSize(width, height);
     }
 
-    const QString raw2 = read(row::WindowLocation);
-    keep(row::WindowLocation, raw2, kFalse);
+    const QString windowLocationSwitch = read(row::WindowLocation);
+    keep(row::WindowLocation, windowLocationSwitch, kFalse);
     keep(row::Left, read(row::Left), QStringLiteral("0"));
     keep(row::Top, read(row::Top), QStringLiteral("0"));
-    if (!applies(raw2)) {
+    if (!applies(windowLocationSwitch)) {
         window.centre();
     } else {
         auto left = twipsValue(t.value[row::Left]);
@@ -185,47 +189,47 @@ void RestoreSettingsAtStart(SettingsContext& ctx, ISettingsMainWindow& window)
         window.moveTo(wholeTwips(*twipsValue(t.value[row::Left])), wholeTwips(*twipsValue(t.value[row::Top])));
     }
 
-    const QString raw3 = read(row::GroupName);
-    const QString raw13 = read(row::GroupNameValue);
-    keep(row::GroupName, raw3, kFalse);
-    keep(row::GroupNameValue, raw13, kDefaultGroupName);
-    if (applies(raw3))
-        window.setGroupLabel(raw13 + u':');
+    const QString groupNameSwitch = read(row::GroupName);
+    const QString groupName = read(row::GroupNameValue);
+    keep(row::GroupName, groupNameSwitch, kFalse);
+    keep(row::GroupNameValue, groupName, kDefaultGroupName);
+    if (applies(groupNameSwitch))
+        window.setGroupLabel(groupName + u':');
 
-    const QString raw4 = read(row::AutoConnect);
-    const QString raw14 = SettingsPathFromFile(read(row::AutoConnectValue));
-    keep(row::AutoConnect, raw4, kFalse);
-    keep(row::AutoConnectValue, raw14, DefaultAutoConnectValue(ctx.services));
-    if (applies(raw4)) {
-        ctx.shell.sIniDbPath = raw14;
-        ctx.services.setIniDbPath(raw14);
+    const QString autoConnectSwitch = read(row::AutoConnect);
+    const QString autoConnectPath = SettingsPathFromFile(read(row::AutoConnectValue));
+    keep(row::AutoConnect, autoConnectSwitch, kFalse);
+    keep(row::AutoConnectValue, autoConnectPath, DefaultAutoConnectValue(ctx.services));
+    if (applies(autoConnectSwitch)) {
+        ctx.shell.sIniDbPath = autoConnectPath;
+        ctx.services.setIniDbPath(autoConnectPath);
     }
 
-    const QString raw5 = read(row::MyCommand);
-    const QString raw15 = read(row::MyCommandValue);
-    keep(row::MyCommand, raw5, kFalse);
-    keep(row::MyCommandValue, raw15, QString());
-    if (applies(raw5)) {
+    const QString myCommandSwitch = read(row::MyCommand);
+    const QString myCommandHandler = read(row::MyCommandValue);
+    keep(row::MyCommand, myCommandSwitch, kFalse);
+    keep(row::MyCommandValue, myCommandHandler, QString());
+    if (applies(myCommandSwitch)) {
         window.setMyCommandButtonVisible(true);
-        window.markMyCommandMenu(raw15);
+        window.markMyCommandMenu(myCommandHandler);
     }
 
-    const QString raw6 = read(row::InputLanguage);
-    const QString raw16 = read(row::InputLanguageValue);
-    keep(row::InputLanguage, raw6, kFalse);
-    keep(row::InputLanguageValue, raw16, QString());
-    if (applies(raw6)) {
+    const QString inputLanguageSwitch = read(row::InputLanguage);
+    const QString inputLanguage = read(row::InputLanguageValue);
+    keep(row::InputLanguage, inputLanguageSwitch, kFalse);
+    keep(row::InputLanguageValue, inputLanguage, QString());
+    if (applies(inputLanguageSwitch)) {
         if (ctx.hooks.setInputLanguage)
-            ctx.hooks.setInputLanguage(raw16);
+            ctx.hooks.setInputLanguage(inputLanguage);
         else
-            SetInputLanguage(raw16);
+            SetInputLanguage(inputLanguage);
     }
 
-    const QString raw7 = read(row::Fonts);
-    keep(row::Fonts, raw7, kFalse);
+    const QString fontsSwitch = read(row::Fonts);
+    keep(row::Fonts, fontsSwitch, kFalse);
     t.value[row::FontsText] = t.value[row::Master] + t.value[row::Fonts];
     const QString fontsText = read(row::FontsText);
-    if (applies(raw7) && !fontsText.isEmpty())
+    if (applies(fontsSwitch) && !fontsText.isEmpty())
         window.applyFontSettings(fontsText);
 
     // The extended mode always follows the file, whatever the master switch says.

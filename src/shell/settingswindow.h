@@ -52,8 +52,8 @@ public:
     // The database file dialog (initial path, title) -> path; a cancel gives the initial path.
     std::function<QString(const QString&, const QString&)> chooseDatabaseFile;
 
-    void onLoadStart(); // bFormReady = False, then ShowSettingValues
-    void onLoadEnd();   // bFormReady = True, bFontHintShown = False
+    void onLoadStart(); // not ready (formReady() false), then showSettingValues()
+    void onLoadEnd();   // ready, and the font hint may be shown again
     void showSettingValues();
     void onF7Click();
     void onSelectDatabase();  // F4k

@@ -14,7 +14,7 @@ QString singleText(float value, QLocale locale)
 
 QString compactionMessage(qint64 oldLength, qint64 newLength, const QLocale& locale)
 {
-    // Single precision throughout, as the ratio was always computed.
+    // Single precision throughout: the percentage and the kilobytes shown are rounded from floats.
     const float oldF = float(oldLength);
     const float newF = float(newLength);
     const float ratio = oldLength == 0 ? 0.0f : 100.0f - newF * 100.0f / oldF;

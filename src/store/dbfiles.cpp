@@ -181,7 +181,8 @@ bool NoteStore::createNoteDatabase(const QString& path, const QString& title)
         for (const SchemaField& field : schema.fields)
             columns.append(columnDefinition(field));
         file.exec(QStringLiteral("CREATE TABLE [%1](%2)").arg(schema.tableName, columns.join(QStringLiteral(", "))));
-        // Redundant beside the rowid, but the file then reads back with the index it always had.
+        // Redundant beside the rowid, but a new file then has the same index Index1 as every note
+        // database.
         file.exec(QStringLiteral("CREATE INDEX [Index1] ON [%1]([%2])").arg(schema.tableName, schema.id()));
         file.exec(QStringLiteral("CREATE TABLE [%1]([ObjectName] TEXT, [Name] TEXT, [Value] TEXT, "
                                  "PRIMARY KEY([ObjectName],[Name]))")

@@ -18,7 +18,7 @@ struct SchemaField
     int fileType = 0;
 };
 
-// tSchema: the table name and its four columns in column order. Every SQL text, field access and
+// The note table's name and its four columns in column order (StoreState::schema). Every SQL text, field access and
 // in-memory column takes its names from here.
 struct TSchema
 {
@@ -31,7 +31,7 @@ struct TSchema
     const QString& text() const { return fields[3].name; }
 };
 
-// Fills tSchema; empty until then.
+// Fills the schema; empty until then.
 void InitSchemaNames(TSchema& schema);
 
 // One row of the note list: the note's id, group and title as the list query read them. The text
@@ -45,8 +45,6 @@ struct NoteRow
     // False when a foreign file stores no integer as the id (NULL, a text, a fraction): no id names
     // such a row, so it is listed but never loaded, saved or deleted in place of another.
     bool integerId = true;
-
-    QString idText() const { return QString::number(id); }
 };
 
 // A note as the file holds it at one moment: group, title and text read in one statement.
@@ -67,7 +65,7 @@ struct LoadedNote
     StoredNote stored;
 };
 
-// rsResultTable: row i is item i of the note list.
+// The rows behind the note list (StoreState::resultTable): row i is item i of the list.
 struct ResultTable
 {
     std::vector<NoteRow> rows;
@@ -75,8 +73,8 @@ struct ResultTable
     int rowCount() const { return int(rows.size()); }
 };
 
-// rsGroupTable: one row per group offered in the group box. "Not open" is not the same as "open
-// and empty".
+// The groups behind the group box (StoreState::groupTable): one row per group offered. "Not
+// open" is not the same as "open and empty".
 struct GroupTable
 {
     QStringList groups;

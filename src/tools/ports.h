@@ -29,7 +29,7 @@ public:
     virtual void replaceSelection(const QString& text) = 0;
 };
 
-// One row of the operation list L1 with its OperationParams entry. Code pages are kept as their
+// One row of the operation list L1 with its parameters (params). Code pages are kept as their
 // decimal text, so items set in the window and items read from the settings look the same.
 struct ProcessingItem
 {

@@ -54,8 +54,8 @@ ProcessingHeaderValues ReadProcessingHeader(const ProcessingHeader& header);
 // it is.
 QString SerializeProcessingState(const std::optional<ProcessingState>& state);
 
-// ParseProcessingState: "" leaves the state as it is; otherwise replaces it. Values written
-// before the escapes existed read as they always did.
+// ParseProcessingState: "" leaves the state as it is; otherwise replaces it. A field without
+// ESC reads as it stands, so values written without escapes keep their text.
 void ParseProcessingState(std::optional<ProcessingState>& state, const QString& value);
 
 } // namespace qvl::tools

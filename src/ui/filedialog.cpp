@@ -20,7 +20,7 @@ using Answer = std::variant<std::optional<QString>, std::function<bool(QFileDial
 
 struct State
 {
-    QString lastChosen; // sLastChosenDbFile
+    QString lastChosen; // the path last confirmed in this run
     std::deque<Answer> answers;
     QList<FileDialogCall> calls;
     bool refuseUnscripted = false;

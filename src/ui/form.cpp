@@ -1,7 +1,6 @@
 #include "ui/form.h"
 
 #include "ui/formregistry.h"
-#include "ui/keystate.h"
 #include "ui/modal.h"
 #include "ui/windowops.h"
 
@@ -48,8 +47,6 @@ void FormBase::load()
     if (loaded_)
         return;
     loaded_ = true;
-    // Key handlers of every window ask for the key state.
-    InstallKeyStateFilter();
     RegisterForm(self_);
     formLoad();
 }

@@ -45,7 +45,6 @@ public:
     void setTag(const QString& tag) { tag_ = tag; }
 
     // Secondary windows give the focus back to the window loaded before them once they are gone.
-    bool focusPreviousOnUnload() const { return focusPrevious_; }
     void setFocusPreviousOnUnload(bool on) { focusPrevious_ = on; }
 
 protected:

@@ -35,12 +35,6 @@ bool sameName(const QWidget* w, const QString& trimmedName)
 
 } // namespace
 
-bool FormNameMatches(const QWidget* window, const QString& name)
-{
-    const QString wanted = core::TrimBlanks(name);
-    return window && !wanted.isEmpty() && sameName(window, wanted);
-}
-
 void RegisterForm(QWidget* window)
 {
     if (!window || IsFormRegistered(window))

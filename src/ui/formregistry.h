@@ -27,7 +27,6 @@ QWidget* LoadedFormAt(int index);       // nullptr out of range
 int IndexOfForm(const QWidget* window); // -1 when not loaded
 
 // Lookups by objectName, blanks trimmed and letter case ignored.
-bool FormNameMatches(const QWidget* window, const QString& name);
 // True when a loaded window bears the name ("" gives false).
 bool IsFormLoaded(const QString& name);
 // The highest index of a window with the name, -1 for "" or no match.

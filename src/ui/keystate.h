@@ -30,6 +30,7 @@ inline constexpr int F12 = 123;
 } // namespace vk
 
 // Installs the filter on the application once; later calls do nothing. Needs a QGuiApplication.
+// The program's main() installs it before the first window; a test that presses keys does so too.
 void InstallKeyStateFilter();
 
 // The virtual-key code of a key event, 0 for keys the program does not know. The keypad's + and -

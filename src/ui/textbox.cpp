@@ -428,13 +428,6 @@ QComboBox* NewGroupBox(const QString& objectName, QWidget* parent)
     return box;
 }
 
-QStringList ControlSelection::toTriple() const
-{
-    if (!valid)
-        return {QString(), QString(), QString()};
-    return {text, QString::number(start), QString::number(length)};
-}
-
 ControlSelection GetControlSelection(const QWidget* box)
 {
     const Box b = resolve(box);
@@ -448,20 +441,6 @@ ControlSelection GetControlSelection(const QWidget* box)
         s.length = GetSelLength(b.plain ? static_cast<const QWidget*>(b.plain) : b.line);
     }
     return s;
-}
-
-ControlSelection GetNoteSelection(const QWidget* noteBox)
-{
-    if (!noteBox) {
-        if (const QWidget* main = FindForm(QStringLiteral("Frm1")))
-            noteBox = main->findChild<QWidget*>(QStringLiteral("P4"));
-    }
-    return GetControlSelection(noteBox);
-}
-
-ControlSelection GetActiveControlSelection()
-{
-    return GetControlSelection(QApplication::focusWidget());
 }
 
 QString ClipboardText()

@@ -35,7 +35,7 @@ int ToDocumentPosition(const QTextDocument* doc, int canonicalPosition);
 // The whole text of a text box (CR LF), "" for any other widget.
 QString GetText(const QWidget* box);
 
-// Where the connected flag comes from (the store's bIsConnected). Until set: connected.
+// Where the connected flag comes from (the store's StoreState::isConnected). Until set: connected.
 void SetConnectedSource(std::function<bool()> isConnected);
 
 // Sets the whole text; does nothing at all while no database is connected.
@@ -84,17 +84,10 @@ struct ControlSelection
     QString text;
     int start = 0;
     int length = 0;
-    bool valid = false; // false: no text or combo box (three empty texts)
-
-    // The three decimal texts the callers store: ("", "", "") when not valid.
-    QStringList toTriple() const;
+    bool valid = false; // false: no text or combo box (empty, at 0)
 };
 
 ControlSelection GetControlSelection(const QWidget* box);
-// The note text box P4 of the main window ("Frm1"), or the given box.
-ControlSelection GetNoteSelection(const QWidget* noteBox = nullptr);
-// The focused control when it is a text or combo box, else not valid.
-ControlSelection GetActiveControlSelection();
 
 // The clipboard's plain text with CR LF line breaks.
 QString ClipboardText();

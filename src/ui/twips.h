@@ -6,8 +6,8 @@
 class QWidget;
 class QScreen;
 
-// Window positions and sizes are kept in twips (1/1440 inch), as the program always measured them;
-// Qt works in logical pixels. Convert only at the widget boundary.
+// Window positions and sizes are kept in twips (1/1440 inch), the unit of the layout measures and
+// of the settings file; Qt works in logical pixels. Convert only at the widget boundary.
 namespace qvl::ui {
 
 // A rectangle in twips with exclusive right and bottom edges (left + width, top + height).

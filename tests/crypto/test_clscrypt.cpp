@@ -20,7 +20,7 @@ const QString kKey = QStringLiteral("Вход3");
 class CryptTest : public ::testing::Test
 {
 protected:
-    CryptTest() { crypt.setActivate(true); }
+    CryptTest() { crypt.SetActive(true); }
 
     // Cipher text in the radix-64 form for a framed plaintext built by hand.
     static QString cipherText(QByteArray framed, const QString& key)
@@ -44,7 +44,7 @@ protected:
     void setCorrectKeyFlag()
     {
         crypt.DecryptString(cipherText(framed("kk", 2, 16), QStringLiteral("k")), QStringLiteral("k"), true);
-        ASSERT_TRUE(crypt.LastDecript_With_CorrectKey());
+        ASSERT_TRUE(crypt.LastDecryptWithCorrectKey());
     }
 
     test::RecordingMessages messages;
@@ -81,9 +81,9 @@ TEST_F(CryptTest, GoldenCipherTexts)
 
         // Decryption needs nothing but the key.
         clsCrypt reader(messages);
-        reader.setActivate(true);
+        reader.SetActive(true);
         EXPECT_EQ(reader.DecryptString(c.cipher, c.key, true), c.text);
-        EXPECT_TRUE(reader.LastDecript_With_CorrectKey());
+        EXPECT_TRUE(reader.LastDecryptWithCorrectKey());
     }
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -111,7 +111,7 @@ TEST(CryptRoundTrip, EveryLengthEveryKeyBothForms)
 {
     test::RecordingMessages messages;
     clsCrypt crypt(messages);
-    crypt.setActivate(true);
+    crypt.SetActive(true);
     QRandomGenerator rng(77);
     auto randomText = [&](int n) {
         QString s;
@@ -135,11 +135,11 @@ TEST(CryptRoundTrip, EveryLengthEveryKeyBothForms)
             for (QChar ch : cipher)
                 ASSERT_TRUE(allowed.contains(ch));
             ASSERT_EQ(crypt.DecryptString(cipher, key, true), text) << n;
-            ASSERT_TRUE(crypt.LastDecript_With_CorrectKey());
+            ASSERT_TRUE(crypt.LastDecryptWithCorrectKey());
 
             const QString raw = crypt.EncryptString(text, key, false);
             ASSERT_EQ(crypt.DecryptString(raw, key, false), text) << n;
-            ASSERT_TRUE(crypt.LastDecript_With_CorrectKey());
+            ASSERT_TRUE(crypt.LastDecryptWithCorrectKey());
         }
     }
     EXPECT_TRUE(messages.shown.empty());
@@ -161,7 +161,7 @@ TEST_F(CryptTest, EveryWindows1251CharacterAndEveryKindOfText)
     for (const QString& text : texts) {
         const QString cipher = crypt.EncryptString(text, kKey, true);
         EXPECT_EQ(crypt.DecryptString(cipher, kKey, true), text);
-        EXPECT_TRUE(crypt.LastDecript_With_CorrectKey());
+        EXPECT_TRUE(crypt.LastDecryptWithCorrectKey());
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(CryptTest, CharactersOutsideTheCodePage)
               QStringLiteral("caf?"));
     for (const QString& key : {QStringLiteral("Ωключ"), QStringLiteral("ключΩ")}) {
         crypt.DecryptString(crypt.EncryptString(QStringLiteral("текст"), key, true), key, true);
-        EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
+        EXPECT_FALSE(crypt.LastDecryptWithCorrectKey());
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(CryptTest, LineBreaksInTheCipherText)
         SCOPED_TRACE(c.what);
         const QString result =
             crypt.DecryptString(QString(cipher).replace(QStringLiteral("\r\n"), c.replacement), kKey, true);
-        EXPECT_EQ(crypt.LastDecript_With_CorrectKey(), c.decrypts);
+        EXPECT_EQ(crypt.LastDecryptWithCorrectKey(), c.decrypts);
         if (c.decrypts) {
             EXPECT_EQ(result, text);
         }
@@ -221,7 +221,7 @@ TEST_F(CryptTest, WrongKeyGivesTheFullDecryptedLengthAndNoMessage)
     const QString cipher = crypt.EncryptString(QStringLiteral("секрет"), kKey, true); // n = 8, L = 24
     setCorrectKeyFlag();
     const QString result = crypt.DecryptString(cipher, QStringLiteral("Вход4"), true);
-    EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_FALSE(crypt.LastDecryptWithCorrectKey());
     EXPECT_EQ(result.size(), 24);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -238,7 +238,7 @@ TEST_F(CryptTest, NoWrongKeyIsEverAccepted)
         if (key == kKey)
             continue;
         crypt.DecryptString(cipher, key, true);
-        ASSERT_FALSE(crypt.LastDecript_With_CorrectKey()) << i;
+        ASSERT_FALSE(crypt.LastDecryptWithCorrectKey()) << i;
     }
     // Random cipher texts of every length under the right key's check characters.
     for (int i = 0; i < 20000; ++i) {
@@ -246,7 +246,7 @@ TEST_F(CryptTest, NoWrongKeyIsEverAccepted)
         for (auto& b : junk)
             b = static_cast<char>(rng.bounded(256));
         crypt.DecryptString(EncodeBytesAsRadix64(junk), kKey, true);
-        ASSERT_FALSE(crypt.LastDecript_With_CorrectKey()) << i;
+        ASSERT_FALSE(crypt.LastDecryptWithCorrectKey()) << i;
     }
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -278,18 +278,18 @@ TEST_F(CryptTest, AcceptanceNeedsTheTrimAndTheCheckCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString result = crypt.DecryptString(cipherText(c.framed, kKey), kKey, true);
-        EXPECT_EQ(crypt.LastDecript_With_CorrectKey(), c.accepted);
+        EXPECT_EQ(crypt.LastDecryptWithCorrectKey(), c.accepted);
         EXPECT_EQ(result, c.result);
     }
 
     // 20 bytes are no whole blocks: they come back as they were.
     const QByteArray twenty(20, 'q');
     EXPECT_EQ(crypt.DecryptString(EncodeBytesAsRadix64(twenty), kKey, true), QString(20, u'q'));
-    EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_FALSE(crypt.LastDecryptWithCorrectKey());
     // A one-character key puts the same character at both ends.
     EXPECT_EQ(crypt.DecryptString(cipherText(framed("kk", 2, 16), QStringLiteral("k")), QStringLiteral("k"), true),
               QString());
-    EXPECT_TRUE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_TRUE(crypt.LastDecryptWithCorrectKey());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -299,7 +299,7 @@ TEST_F(CryptTest, EmptyCipherTextIsAFailureShownWithNumberAndDescription)
         messages.shown.clear();
         setCorrectKeyFlag();
         EXPECT_EQ(crypt.DecryptString(text, kKey, true), QString());
-        EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
+        EXPECT_FALSE(crypt.LastDecryptWithCorrectKey());
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].second, QStringLiteral("Остановлено по ошибке:"));
         EXPECT_EQ(messages.shown[0].first,
@@ -310,7 +310,7 @@ TEST_F(CryptTest, EmptyCipherTextIsAFailureShownWithNumberAndDescription)
     // "a" is one 0 byte: not a cipher buffer, but no failure either.
     messages.shown.clear();
     crypt.DecryptString(QStringLiteral("a"), kKey, true);
-    EXPECT_FALSE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_FALSE(crypt.LastDecryptWithCorrectKey());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -325,13 +325,13 @@ TEST_F(CryptTest, PassThroughCases)
     setCorrectKeyFlag();
     EXPECT_EQ(crypt.EncryptString(QStringLiteral("abc"), QString(), true), QStringLiteral("abc"));
     EXPECT_EQ(crypt.DecryptString(QStringLiteral("abc"), QString(), true), QStringLiteral("abc"));
-    EXPECT_TRUE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_TRUE(crypt.LastDecryptWithCorrectKey());
 
     // Switched off: likewise, even with a key.
-    crypt.setActivate(false);
+    crypt.SetActive(false);
     EXPECT_EQ(crypt.EncryptString(QStringLiteral("abc"), kKey, true), QStringLiteral("abc"));
     EXPECT_EQ(crypt.DecryptString(QStringLiteral("abc"), kKey, true), QStringLiteral("abc"));
-    EXPECT_TRUE(crypt.LastDecript_With_CorrectKey());
+    EXPECT_TRUE(crypt.LastDecryptWithCorrectKey());
     EXPECT_EQ(random.calls, 0);
 }
 
@@ -347,7 +347,7 @@ TEST_F(CryptTest, CallKeyIsForOneCallOnly)
 TEST_F(CryptTest, ProgressEvents)
 {
     std::vector<int> events;
-    crypt.Progress = [&](std::int32_t p) { events.push_back(p); };
+    crypt.progress = [&](std::int32_t p) { events.push_back(p); };
     const QString cipher = crypt.EncryptString(QString(2000, u'ы'), kKey, true);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), 0);

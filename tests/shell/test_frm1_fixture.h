@@ -99,6 +99,8 @@ protected:
         ui::DialogScript::reset();
         ui::DialogScript::setRefuseUnscripted(true);
         ui::ClearFormRegistry();
+        // The key state main() sets up before the first window.
+        ui::InstallKeyStateFilter();
         ui::ClearKeyState();
     }
 

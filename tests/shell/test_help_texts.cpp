@@ -183,7 +183,7 @@ TEST_F(HelpWindows, CtrlRecordsTheTopicAndOpensNothingButTheSearchHelpIsNeverRec
 {
     setSetting(shell::row::Master, shell::kTrue);
     setSetting(shell::row::MyCommand, shell::kTrue);
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     frm1()->mnu4a_Click();
     EXPECT_TRUE(helpWindows().isEmpty());
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4a_Click"));
@@ -191,7 +191,7 @@ TEST_F(HelpWindows, CtrlRecordsTheTopicAndOpensNothingButTheSearchHelpIsNeverRec
 
     clearCalls();
     shell::ShowHelpSearchLine(*app, QStringLiteral("P2c"));
-    keysDown.clear();
+    releaseKeys();
     EXPECT_TRUE(calls().isEmpty());
     ASSERT_EQ(helpWindows().size(), 1);
     EXPECT_EQ(helpWindows()[0]->windowTitle(), QStringLiteral("Помощь по поисковой строке"));

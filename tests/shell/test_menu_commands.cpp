@@ -278,7 +278,7 @@ TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
     setSetting(shell::row::Master, shell::kTrue);
     setSetting(shell::row::Fonts, shell::kTrue);
-    frm1()->SetDatabaseMenusEnabled(true);
+    frm1()->setDatabaseMenusEnabled(true);
     ASSERT_TRUE(item("mnu3c")->isEnabled());
 
     item("mnu3c")->trigger();
@@ -333,9 +333,9 @@ TEST_F(MenuCommands, SearchCommandsRefuseAnEmptyNoteAndRepeatFromTheShortcut)
     // Ctrl+F (both keys down) repeats without asking.
     ui::SelectRange(p4, 0, 0);
     clearCalls();
-    keysDown = {ui::vk::Control, ui::vk::F};
+    holdKeys({ui::vk::Control, ui::vk::F});
     item("mnu2a")->trigger();
-    keysDown.clear();
+    releaseKeys();
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(ui::GetSelStart(p4), 13);
 }
@@ -397,7 +397,7 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     for (bool connected : {true, false}) {
         if (!connected)
             app->store().disconnectDatabase(false);
-        frm1()->SetDatabaseMenusEnabled(connected);
+        frm1()->setDatabaseMenusEnabled(connected);
         for (const auto& def : shell::mainMenuTree()) {
             const QString name = QString::fromLatin1(def.name);
             QAction* action = item(def.name);
@@ -484,7 +484,7 @@ TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)
     setSetting(shell::row::Master, shell::kTrue);
     setSetting(shell::row::Fonts, shell::kTrue);
     frm1()->SetExtendedMenusVisible(true);
-    frm1()->SetDatabaseMenusEnabled(true);
+    frm1()->setDatabaseMenusEnabled(true);
     for (const auto& def : shell::mainMenuTree()) {
         const QString name = QString::fromLatin1(def.name);
         // Hidden items (printing) follow rules of their own.

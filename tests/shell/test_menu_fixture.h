@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,8 +42,9 @@ protected:
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
         ui::DialogScript::setRefuseUnscripted(true);
-        ui::ClearKeyState();
-        shell::SetCommandKeyState([this](int vk) { return keysDown.count(vk) > 0; });
+        // The key state main() sets up before the first window.
+        ui::InstallKeyStateFilter();
+        releaseKeys();
         clock.setTickMs(1'000'000);
         clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
     }
@@ -50,7 +52,7 @@ protected:
     void TearDown() override
     {
         stop();
-        shell::SetCommandKeyState({});
+        ui::ClearKeyState();
         ui::SetModifierQuery({});
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
@@ -151,7 +153,45 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<shell::AppContext> app;
-    std::set<int> keysDown;
+    // Holds exactly these keys in the program's own key state: Ctrl, Shift and Alt through the
+    // modifier query, every other key by a press the key-state filter records. The press goes to
+    // no widget, so nothing types it.
+    void holdKeys(const std::set<int>& keys)
+    {
+        releaseKeys();
+        Qt::KeyboardModifiers modifiers;
+        for (int vk : keys) {
+            if (vk == ui::vk::Control) {
+                modifiers |= Qt::ControlModifier;
+            } else if (vk == ui::vk::Shift) {
+                modifiers |= Qt::ShiftModifier;
+            } else if (vk == ui::vk::Alt) {
+                modifiers |= Qt::AltModifier;
+            } else {
+                QKeyEvent press(QEvent::KeyPress, qtKeyOf(vk), Qt::NoModifier);
+                QObject nobody;
+                QCoreApplication::sendEvent(&nobody, &press);
+                EXPECT_TRUE(ui::IsKeyDown(vk)) << "key " << vk << " not held";
+            }
+        }
+        ui::SetModifierQuery([modifiers] { return modifiers; });
+    }
+    void releaseKeys()
+    {
+        ui::ClearKeyState();
+        ui::SetModifierQuery([] { return Qt::NoModifier; });
+    }
+    static int qtKeyOf(int vk)
+    {
+        if (vk >= 'A' && vk <= 'Z')
+            return Qt::Key_A + (vk - 'A');
+        if (vk >= ui::vk::F1 && vk <= ui::vk::F12)
+            return Qt::Key_F1 + (vk - ui::vk::F1);
+        if (vk == ui::vk::Insert)
+            return Qt::Key_Insert;
+        ADD_FAILURE() << "no key for " << vk;
+        return 0;
+    }
     sys::ManualClock clock;
     sys::ScopedClock clockInForce{clock};
 };

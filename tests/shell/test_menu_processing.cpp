@@ -56,7 +56,7 @@ TEST_F(ProcessingMenu, F4OpensOneSharedWindowWithTheFocusOnItsList)
     mnu6e->trigger();
     int open = 0;
     for (QWidget* w : ui::LoadedForms())
-        open += ui::FormNameMatches(w, QStringLiteral("Frm5"));
+        open += w->objectName() == QStringLiteral("Frm5");
     EXPECT_EQ(open, 1);
 }
 

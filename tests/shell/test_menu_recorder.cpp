@@ -48,9 +48,9 @@ TEST_F(Recorder, CtrlClickRecordsInsteadOfRunningAndTheButtonReplays)
 {
     clickRow(rowOfTitle(QStringLiteral("Покупки")));
     clearCalls();
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     item("mnu2fa")->trigger();
-    keysDown.clear();
+    releaseKeys();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].text, kRemembered);
     EXPECT_EQ(calls()[0].title, kRecorderTitle);
@@ -77,7 +77,6 @@ TEST_F(Recorder, CtrlCarriedByTheInputThatChoseTheCommandRecordsItWhenCtrlIsUpSi
     clickRow(rowOfTitle(QStringLiteral("Покупки")));
     clearCalls();
     // The real key state, and a program busy for a moment: Ctrl is up when the command runs.
-    shell::SetCommandKeyState({});
     ui::SetModifierQuery([] { return Qt::NoModifier; });
     QTest::keyPress(frm1(), Qt::Key_Control, Qt::ControlModifier);
     item("mnu2fa")->trigger();
@@ -91,9 +90,9 @@ TEST_F(Recorder, CtrlCarriedByTheInputThatChoseTheCommandRecordsItWhenCtrlIsUpSi
 TEST_F(Recorder, TheSessionEndWithCtrlHeldClosesInsteadOfRecording)
 {
     clearCalls();
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     app->endSession();
-    keysDown.clear();
+    releaseKeys();
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(setting(shell::row::MyCommandValue), QString());
     EXPECT_TRUE(!app->mainWindow() || app->mainWindow()->isUnloading());
@@ -125,11 +124,11 @@ TEST_F(Recorder, RecordsOnlyUnderItsConditions)
         setSetting(shell::row::MyCommand, c.button);
         setSetting(shell::row::MyCommandValue, QString());
         clearCalls();
-        keysDown = c.keys;
+        holdKeys(c.keys);
         // The about text: recorded, or shown.
         const int formsBefore = ui::LoadedFormCount();
         item("mnu4b")->trigger();
-        keysDown.clear();
+        releaseKeys();
         EXPECT_EQ(setting(shell::row::MyCommandValue), c.recorded ? QStringLiteral("mnu4b_Click") : QString());
         EXPECT_EQ(ui::LoadedFormCount(), formsBefore + (c.recorded ? 0 : 1));
         EXPECT_EQ(!calls().isEmpty() && calls()[0].text == kRemembered, c.recorded);
@@ -140,9 +139,9 @@ TEST_F(Recorder, FindNextRecordsTheSearchCommandAndReplayRepeatsIt)
 {
     clickRow(rowOfTitle(QStringLiteral("План на неделю")));
     app->shell().sLastSearchText = QStringLiteral("ник");
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     item("mnu2h")->trigger();
-    keysDown.clear();
+    releaseKeys();
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu2a_Click"));
     EXPECT_EQ(checkedItems(), QStringList{QStringLiteral("mnu2a")});
 
@@ -160,9 +159,9 @@ TEST_F(Recorder, ButtonHelpNamesTheMarkedCommand)
 {
     setSetting(shell::row::MyCommandValue, QStringLiteral("mnu2dbb_Click"));
     shell::MarkMyCommandMenu(*frm1(), QStringLiteral("mnu2dbb_Click"));
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     k3()->click();
-    keysDown.clear();
+    releaseKeys();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].title, QStringLiteral("Переопределяемая кнопка \"Моя команда\""));
     EXPECT_EQ(calls()[0].icon, 0);
@@ -224,9 +223,9 @@ TEST_F(Recorder, HandEditedSwitchNeitherRecordsNorShowsTheHelpButReplays)
     EXPECT_TRUE(calls().isEmpty());
     ASSERT_NE(ui::FindForm(QStringLiteral("Frm2a")), nullptr);
     EXPECT_EQ(ui::FindForm(QStringLiteral("Frm2a"))->windowTitle(), QStringLiteral("FAQ: Вопросы и ответы"));
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     item("mnu4b")->trigger();
-    keysDown.clear();
+    releaseKeys();
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
 }
 
@@ -251,9 +250,9 @@ TEST_F(Recorder, RecordedCommandSurvivesARestart)
     ASSERT_EQ(setting(shell::row::MyCommand), shell::kTrue);
     EXPECT_TRUE(k3()->isVisibleTo(frm1()));
 
-    keysDown = {ui::vk::Control};
+    holdKeys({ui::vk::Control});
     item("mnu4c")->trigger();
-    keysDown.clear();
+    releaseKeys();
     ASSERT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
     stop();
 

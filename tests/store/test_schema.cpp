@@ -36,15 +36,6 @@ TEST(Schema, ResetEmptiesTheTablesAndOpensTheGroupTable)
     EXPECT_TRUE(groups.open);
 }
 
-TEST(Schema, IdsStayExactBeyondSinglePrecision)
-{
-    for (qint64 id : {qint64(16777217), qint64(2147483647), qint64(1) << 40}) {
-        const NoteRow row{id, {}, {}};
-        EXPECT_EQ(row.idText().toLongLong(), id);
-    }
-    EXPECT_EQ((NoteRow{16777217, {}, {}}.idText()), u"16777217"_s);
-}
-
 TEST(Schema, RecycleBinMark)
 {
     EXPECT_EQ(recyclerMark(), u"(RECYCLER)"_s);

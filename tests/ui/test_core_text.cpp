@@ -114,8 +114,6 @@ TEST(TextHelpers, TrimmingTouchesBlanksOnly)
     EXPECT_EQ(TrimBlanks("\t a \r\n"), "\t a \r\n");
     EXPECT_EQ(TrimBlanks(" \u00A0a "), "\u00A0a");
     EXPECT_EQ(TrimBlanks("   "), "");
-    EXPECT_EQ(TrimLeadingBlanks("  a  "), "a  ");
-    EXPECT_EQ(TrimTrailingBlanks("  a  "), "  a");
 }
 
 TEST(TextHelpers, AppendTextLine)

@@ -333,28 +333,26 @@ TEST_F(TextBoxTest, InsertTextAtCaretOfTheFocusedBox)
     EXPECT_EQ(list->item(0)->text(), "строка");
 }
 
-TEST_F(TextBoxTest, ActiveControlSelectionTriples)
+TEST_F(TextBoxTest, ControlSelectionOfTextAndComboBoxes)
 {
     note->setPlainText("a" + CRLF + "bc");
-    note->setFocus();
     SelectRange(note, 3, 2);
-    const ControlSelection s = GetActiveControlSelection();
+    const ControlSelection s = GetControlSelection(note);
     EXPECT_TRUE(s.valid);
     EXPECT_EQ(s.text, "a" + CRLF + "bc");
     EXPECT_EQ(s.start, 3);
     EXPECT_EQ(s.length, 2);
-    EXPECT_EQ(s.toTriple(), (QStringList{"a" + CRLF + "bc", "3", "2"}));
 
-    combo->setFocus();
     combo->setEditText("группа");
-    EXPECT_EQ(GetActiveControlSelection().text, "группа");
+    EXPECT_TRUE(GetControlSelection(combo).valid);
+    EXPECT_EQ(GetControlSelection(combo).text, "группа");
 
-    button->setFocus();
-    EXPECT_FALSE(GetActiveControlSelection().valid);
-    EXPECT_EQ(GetActiveControlSelection().toTriple(), (QStringList{"", "", ""}));
-
-    EXPECT_EQ(GetNoteSelection(note).text, "a" + CRLF + "bc");
-    EXPECT_FALSE(GetNoteSelection().valid) << "no main window loaded";
+    const ControlSelection none = GetControlSelection(button);
+    EXPECT_FALSE(none.valid);
+    EXPECT_TRUE(none.text.isEmpty());
+    EXPECT_EQ(none.start, 0);
+    EXPECT_EQ(none.length, 0);
+    EXPECT_FALSE(GetControlSelection(nullptr).valid);
 }
 
 TEST_F(TextBoxTest, ListCurSelRoundsHalfToEvenAndSendsNoClick)

@@ -69,8 +69,8 @@ bool isReturnKey(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// Key handlers act on keys that type something, as a key press always did; pressing a modifier
-// alone is no key press.
+// A modifier pressed alone is no key press for the key handlers: they act on the key it is held
+// with.
 bool isModifierKey(const QKeyEvent* e)
 {
     switch (e->key()) {
@@ -204,7 +204,7 @@ void Frm1::buildControls()
     P4c->setProperty("Tag", QStringLiteral("Текст"));
     P4 = new ui::NoteEdit(central);
     P4->setObjectName(QStringLiteral("P4"));
-    // A multi-line box moves the focus on Tab, as it always did.
+    // Tab moves the focus to the next control; the note text gets no tab characters typed.
     P4->setTabChangesFocus(true);
     P4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     P4c->setBuddy(P4);
@@ -336,7 +336,7 @@ bool Frm1::isConnected() const
 
 // ---- Main-window state ---------------------------------------------------------------------
 
-void Frm1::SetDatabaseMenusEnabled(bool enabled)
+void Frm1::setDatabaseMenusEnabled(bool enabled)
 {
     const QString title = m_app.store().state().descriptionParts.value(3);
     setWindowTitle(ui::EscapeWindowTitle(enabled && !title.isEmpty() ? title : m_app.shell().sDefaultCaption));
@@ -367,7 +367,7 @@ void Frm1::SetExtendedMenusVisible(bool visible)
             action->setVisible(visible);
 }
 
-void Frm1::SetEditControlsEnabled(bool enabled)
+void Frm1::setEditControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{P1, P2, P3, P4, Ver01, K1, K2, K3, L1, F2, F4})
         w->setEnabled(enabled);
@@ -516,7 +516,7 @@ void Frm1::L1_Click()
     // differ from its own editor after an edit that was taken back.
     note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
     m_app.shell().loadedNote = store::LoadedNote{id, stored};
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 bool Frm1::SaveNoteAndRefreshList()
@@ -727,7 +727,7 @@ void Frm1::P4_Change()
     if (!noteLoaded())
         ui::SetDataChanged(P4, false);
     UpdateTextLengthLabel();
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 void Frm1::F2_Click()
@@ -788,7 +788,7 @@ void Frm1::Ver01_DblClick()
         }
         mode = *next;
     }
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 bool Frm1::P4_KeyPress(const QKeyEvent* event)
@@ -966,7 +966,7 @@ void Frm1::UpdateTextLengthLabel()
                  QStringLiteral("):"));
 }
 
-void Frm1::UpdateStatusLine()
+void Frm1::updateStatusLine()
 {
     const store::StoreState& state = m_app.store().state();
     StatusLineInputs in;
@@ -1201,11 +1201,6 @@ void Frm1::clearLoadedNote()
 void Frm1::repaint()
 {
     QvlMainForm::repaint();
-}
-
-void Frm1::updateStatusLine()
-{
-    UpdateStatusLine();
 }
 
 void Frm1::resetRecentRandomPicks()

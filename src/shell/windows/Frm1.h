@@ -50,10 +50,9 @@ public:
     using Handler = void (Frm1::*)();
     static const QHash<QString, Handler>& menuHandlers();
 
-    // Main-window state following the store and the settings.
-    void SetDatabaseMenusEnabled(bool enabled);
+    // Main-window state following the store and the settings (the database menus and the edit
+    // controls: store::IMainWindow below).
     void SetExtendedMenusVisible(bool visible);
-    void SetEditControlsEnabled(bool enabled);
 
     bool alwaysOnTop() const;
     // The window's back colour; invalid while it has the default look.
@@ -81,7 +80,6 @@ public:
     // failed save, the window closing, or the session ending, which saves the edit first).
     bool OfferToSaveBeforeCommand();
     void UpdateTextLengthLabel();
-    void UpdateStatusLine();
 
     // Layout, from the design measures in twips.
     void ArrangeMainWindowVertically();
@@ -166,8 +164,8 @@ public:
     void setEditorsChanged(bool changed) override;
     void clearLoadedNote() override;
     void repaint() override;
-    void setDatabaseMenusEnabled(bool enabled) override { SetDatabaseMenusEnabled(enabled); }
-    void setEditControlsEnabled(bool enabled) override { SetEditControlsEnabled(enabled); }
+    void setDatabaseMenusEnabled(bool enabled) override;
+    void setEditControlsEnabled(bool enabled) override;
     void updateStatusLine() override;
     void resetRecentRandomPicks() override;
     std::optional<QPoint> positionTwips() const override;

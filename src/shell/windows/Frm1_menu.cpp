@@ -250,7 +250,7 @@ void Frm1::mnu1dc_Click()
     if (offerToRecorder("mnu1dc_Click"))
         return;
     m_app.store().editStatistics();
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 void Frm1::mnu1df_Click()
@@ -402,7 +402,7 @@ void Frm1::mnu2dbb_Click()
                              : QStringLiteral("Успешно (") + grouped(text.size()) + QStringLiteral(" симв)!") + kCrLf +
                                    kCrLf + QStringLiteral("КОНТРОЛЬ:") + kCrLf + preview;
     ui::MsgBox(done, ui::msg::Information, QStringLiteral("Быстрое добавление"));
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 void Frm1::mnu2fa_Click()
@@ -478,7 +478,7 @@ void Frm1::deleteSelectedNoteForGood()
     store.searchNotes(false);
     for (QWidget* box : std::initializer_list<QWidget*>{P1, P2, P3, P4})
         ui::SetDataChanged(box, false);
-    UpdateStatusLine();
+    updateStatusLine();
 }
 
 void Frm1::mnu2fb_Click()

@@ -81,7 +81,7 @@ public:
     bool readOnly() const override { return w.F2->isChecked(); }
     void setReadOnly(bool on) override { w.F2->setChecked(on); }
     bool offerToSaveChanges() override { return w.OfferToSaveBeforeCommand(); }
-    void updateStatusLine() override { w.UpdateStatusLine(); }
+    void updateStatusLine() override { w.updateStatusLine(); }
 
 private:
     Frm1& w;

@@ -304,7 +304,7 @@ void Frm1a::refreshMainWindow()
     m_app.store().searchNotes(false);
     frm1->setGroupChanged(false);
     frm1->setEditorsChanged(false);
-    frm1->UpdateStatusLine();
+    frm1->updateStatusLine();
 }
 
 } // namespace qvl::shell

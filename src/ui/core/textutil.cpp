@@ -58,22 +58,6 @@ QString FilterCommandPathChars(const QString& text)
     return FilterChars(text, FilterMode::Remove, chars, QString());
 }
 
-QString TrimLeadingBlanks(const QString& text)
-{
-    qsizetype b = 0;
-    while (b < text.size() && text[b] == u' ')
-        ++b;
-    return text.mid(b);
-}
-
-QString TrimTrailingBlanks(const QString& text)
-{
-    qsizetype e = text.size();
-    while (e > 0 && text[e - 1] == u' ')
-        --e;
-    return text.left(e);
-}
-
 QString TrimBlanks(const QString& text)
 {
     const QStringView trimmed = sys::TrimBlanksView(text);

@@ -30,10 +30,8 @@ QString FilterPathChars(const QString& text);
 // As FilterPathChars, and also removes the control characters with codes 2 to 31 (command texts).
 QString FilterCommandPathChars(const QString& text);
 
-// Blanks (U+0020 only) off both ends / the start / the end.
+// Blanks (U+0020 only) off both ends.
 QString TrimBlanks(const QString& text);
-QString TrimLeadingBlanks(const QString& text);
-QString TrimTrailingBlanks(const QString& text);
 
 // Breaks text into lines of fewer than width characters at blanks, after collapsing runs of
 // blanks. Line breaks already in the text stay. A word longer than width stays whole on its own
