@@ -136,6 +136,78 @@ private:
     char16_t m_pending = 0;
 };
 
+using Forms = std::vector<std::string>;
+
+// Matches the characters [first, last) of a literal forward from byte pos; pos moves past them.
+// UTF-8 is prefix-free, so at most one form of each character can match at a position.
+bool formsForward(const std::vector<Forms>& chars, std::size_t first, std::size_t last, const unsigned char* text,
+                  std::size_t size, std::size_t& pos)
+{
+    for (std::size_t k = first; k < last; ++k) {
+        bool found = false;
+        for (const std::string& form : chars[k]) {
+            if (form.size() <= size - pos && std::memcmp(text + pos, form.data(), form.size()) == 0) {
+                pos += form.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Matches the characters [0, last) of a literal so that they end at byte pos; pos moves to their
+// start. No character's UTF-8 ends another's, so here too at most one form can match.
+bool formsBackward(const std::vector<Forms>& chars, std::size_t last, const unsigned char* text, std::size_t& pos)
+{
+    for (std::size_t k = last; k-- > 0;) {
+        bool found = false;
+        for (const std::string& form : chars[k]) {
+            if (form.size() <= pos && std::memcmp(text + pos - form.size(), form.data(), form.size()) == 0) {
+                pos -= form.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// How often a byte turns up in notes of mixed Russian and English text, in tenths of a per mille of
+// the letters: the lowercase letters as their language uses them, capitals a tenth of that. Only the
+// order matters; the bytes of a Cyrillic letter after its first tell the letters apart.
+constexpr std::array<std::uint16_t, 256> kByteWeights = [] {
+    // а б в г д е ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я
+    constexpr std::uint16_t ru[32] = {800, 160, 450, 170, 300, 850, 90, 160, 740, 120, 350, 440, 320, 670, 1100, 280,
+                                      470, 550, 630, 260, 30,  100, 50, 140, 70,  40,  4,   190, 170, 30,  60,   200};
+    // a b ... z
+    constexpr std::uint16_t en[26] = {820, 150, 280, 430, 1270, 220, 200, 610, 700, 15,  77, 400, 240,
+                                      670, 750, 190, 10,  600,  630, 910, 280, 98,  240, 15, 200, 7};
+    std::array<std::uint16_t, 256> w{};
+    for (std::size_t b = 0; b < 256; ++b)
+        w[b] = 1;
+    for (std::size_t b = 0x21; b < 0x7F; ++b)
+        w[b] = 100; // digits and punctuation
+    w[' '] = 1700;
+    w['\n'] = w['\r'] = 200;
+    for (std::size_t i = 0; i < 26; ++i) {
+        w['a' + i] = en[i];
+        w['A' + i] = std::uint16_t(en[i] / 10 + 1);
+    }
+    for (std::size_t i = 0; i < 16; ++i) {
+        w[0xB0 + i] = ru[i];                              // а-п: D0 B0-BF
+        w[0x80 + i] = ru[16 + i];                         // р-я: D1 80-8F
+        w[0x90 + i] = std::uint16_t(ru[i] / 10 + 1);      // А-П: D0 90-9F
+        w[0xA0 + i] = std::uint16_t(ru[16 + i] / 10 + 1); // Р-Я: D0 A0-AF
+    }
+    w[0x91] += 4; // ё: D1 91
+    return w;
+}();
+
 template <typename Less> int compareUtf8(const char* a, int sizeA, const char* b, int sizeB, Less order)
 {
     Utf8Units ua(a, sizeA);
@@ -286,12 +358,31 @@ JetLike::JetLike(QStringView pattern)
             forms.push_back(utf8Of(p));
         m_utf8Forms.push_back(std::move(forms));
     }
-    if (!m_utf8Forms.empty())
-        for (const std::string& form : m_utf8Forms.front())
-            m_utf8Start[static_cast<unsigned char>(form.front())] = true;
+    // The anchor: the character whose forms' last bytes are rarest, few enough for memchr.
+    std::uint32_t best = UINT32_MAX;
+    for (std::size_t k = 0; k < m_utf8Forms.size(); ++k) {
+        std::array<bool, 256> last{};
+        std::uint32_t cost = 0;
+        std::size_t needles = 0;
+        for (const std::string& form : m_utf8Forms[k]) {
+            const auto b = static_cast<unsigned char>(form.back());
+            if (!last[b]) {
+                last[b] = true;
+                cost += kByteWeights[b] + 1;
+                ++needles;
+            }
+        }
+        if (needles > 3)
+            cost += 100000;
+        if (cost < best) {
+            best = cost;
+            m_anchor = k;
+            m_anchorLast = last;
+        }
+    }
     for (int b = 0; b < 256; ++b)
-        if (m_utf8Start[std::size_t(b)])
-            m_utf8StartBytes.push_back(static_cast<unsigned char>(b));
+        if (m_anchorLast[std::size_t(b)])
+            m_anchorLastBytes.push_back(static_cast<unsigned char>(b));
     if (leadingStar && trailingStar)
         m_shape = Shape::Contains;
     else if (leadingStar)
@@ -380,21 +471,65 @@ bool JetLike::matches(QStringView text) const
 
 bool JetLike::literalAtUtf8(const unsigned char* text, std::size_t size, std::size_t pos, std::size_t& end) const
 {
-    // UTF-8 is prefix-free, so at most one form of each character can match at a position.
-    for (const std::vector<std::string>& forms : m_utf8Forms) {
-        bool found = false;
-        for (const std::string& form : forms) {
-            if (form.size() <= size - pos && std::memcmp(text + pos, form.data(), form.size()) == 0) {
-                pos += form.size();
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return false;
-    }
+    if (!formsForward(m_utf8Forms, 0, m_utf8Forms.size(), text, size, pos))
+        return false;
     end = pos;
     return true;
+}
+
+bool JetLike::literalAroundUtf8(const unsigned char* text, std::size_t size, std::size_t last) const
+{
+    for (const std::string& form : m_utf8Forms[m_anchor]) {
+        if (static_cast<unsigned char>(form.back()) != text[last] || form.size() > last + 1)
+            continue;
+        std::size_t start = last + 1 - form.size();
+        if (std::memcmp(text + start, form.data(), form.size()) != 0)
+            continue;
+        // One form at most ends here; the rest of the literal must fit around it.
+        std::size_t end = last + 1;
+        return formsForward(m_utf8Forms, m_anchor + 1, m_utf8Forms.size(), text, size, end) &&
+               formsBackward(m_utf8Forms, m_anchor, text, start);
+    }
+    return false;
+}
+
+bool JetLike::containsUtf8(const unsigned char* text, std::size_t n) const
+{
+    const std::size_t count = m_utf8Forms.size();
+    if (count == 0)
+        return true;
+    if (count > n)
+        return false;
+    // Each character takes a byte at least: the anchor's last byte lies in [first, last].
+    const std::size_t first = m_anchor;
+    const std::size_t last = n - (count - m_anchor);
+    const std::size_t k = m_anchorLastBytes.size();
+    if (k > 3) {
+        for (std::size_t i = first; i <= last; ++i)
+            if (m_anchorLast[text[i]] && literalAroundUtf8(text, n, i))
+                return true;
+        return false;
+    }
+    // Few possible bytes (a letter in two cases, say): let memchr find the candidates.
+    std::array<std::size_t, 3> next{};
+    auto find = [&](std::size_t b, std::size_t from) {
+        const void* hit = std::memchr(text + from, m_anchorLastBytes[b], last + 1 - from);
+        return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text) : n;
+    };
+    for (std::size_t b = 0; b < k; ++b)
+        next[b] = find(b, first);
+    for (;;) {
+        std::size_t b = 0;
+        for (std::size_t c = 1; c < k; ++c)
+            if (next[c] < next[b])
+                b = c;
+        const std::size_t i = next[b];
+        if (i > last)
+            return false;
+        if (literalAroundUtf8(text, n, i))
+            return true;
+        next[b] = i + 1 <= last ? find(b, i + 1) : n;
+    }
 }
 
 bool JetLike::matchesUtf8(const char* data, qsizetype size) const
@@ -411,40 +546,8 @@ bool JetLike::matchesUtf8(const char* data, qsizetype size) const
         return literalAtUtf8(text, n, 0, end) && end == n;
     case Shape::StartsWith:
         return literalAtUtf8(text, n, 0, end);
-    case Shape::Contains: {
-        const std::size_t minimum = m_utf8Forms.size();
-        if (minimum > n)
-            return false;
-        const std::size_t last = n - minimum; // the last position a match can start at
-        if (m_utf8StartBytes.size() <= 3) {
-            // Few possible first bytes (a letter in two cases, say): let memchr find the candidates.
-            std::array<std::size_t, 3> next{};
-            const std::size_t k = m_utf8StartBytes.size();
-            auto find = [&](std::size_t b, std::size_t from) {
-                const void* hit = std::memchr(text + from, m_utf8StartBytes[b], last + 1 - from);
-                return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text) : n;
-            };
-            for (std::size_t b = 0; b < k; ++b)
-                next[b] = find(b, 0);
-            for (;;) {
-                std::size_t b = 0;
-                for (std::size_t c = 1; c < k; ++c)
-                    if (next[c] < next[b])
-                        b = c;
-                const std::size_t i = next[b];
-                if (i > last)
-                    return false;
-                if (literalAtUtf8(text, n, i, end))
-                    return true;
-                next[b] = i + 1 <= last ? find(b, i + 1) : n;
-            }
-        }
-        for (std::size_t i = 0; i <= last; ++i) {
-            if (m_utf8Start[text[i]] && literalAtUtf8(text, n, i, end))
-                return true;
-        }
-        return false;
-    }
+    case Shape::Contains:
+        return containsUtf8(text, n);
     case Shape::EndsWith:
     case Shape::General:
         break;
