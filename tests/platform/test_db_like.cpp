@@ -218,7 +218,7 @@ TEST(JetLike, Utf8ContainsAgreesWithTheTextOnLookAlikeBytes)
             mask += letters[pick(int(std::size(letters)))];
         mask += "*";
         QByteArray text;
-        for (int i = pick(12); i > 0; --i)
+        for (int i = pick(40); i > 0; --i)
             text += pick(8) ? letters[pick(int(std::size(letters)))] : strays[pick(int(std::size(strays)))];
         const JetLike like(QString::fromUtf8(mask));
         ASSERT_EQ(like.matchesUtf8(text.constData(), text.size()),

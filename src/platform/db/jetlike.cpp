@@ -2,8 +2,17 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define QVL_PAIR_SCAN 1
+#else
+#define QVL_PAIR_SCAN 0
+#endif
 
 namespace qvl::db {
 
@@ -208,6 +217,56 @@ constexpr std::array<std::uint16_t, 256> kByteWeights = [] {
     return w;
 }();
 
+#if QVL_PAIR_SCAN
+// From p on, whole blocks of candidates before end: the first block in which a byte equals one of
+// the needles 0-2 while the byte d after it equals one of 3-5. Gives the block's start with its
+// candidates in mask, or where the whole blocks end with mask 0.
+std::size_t pairBlockSse2(const unsigned char* text, std::size_t p, std::size_t end, std::size_t d,
+                          const unsigned char* needles, std::uint32_t& mask)
+{
+    __m128i k[6];
+    for (int i = 0; i < 6; ++i)
+        k[i] = _mm_set1_epi8(char(needles[i]));
+    for (; p + 16 <= end; p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + d));
+        const __m128i x = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, k[0]), _mm_cmpeq_epi8(here, k[1])),
+                                       _mm_cmpeq_epi8(here, k[2]));
+        const __m128i y = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(there, k[3]), _mm_cmpeq_epi8(there, k[4])),
+                                       _mm_cmpeq_epi8(there, k[5]));
+        mask = std::uint32_t(_mm_movemask_epi8(_mm_and_si128(x, y)));
+        if (mask)
+            return p;
+    }
+    mask = 0;
+    return p;
+}
+
+// The same, 32 bytes at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) std::size_t pairBlockAvx2(const unsigned char* text, std::size_t p, std::size_t end,
+                                                          std::size_t d, const unsigned char* needles,
+                                                          std::uint32_t& mask)
+{
+    __m256i k[6];
+    for (int i = 0; i < 6; ++i)
+        k[i] = _mm256_set1_epi8(char(needles[i]));
+    for (; p + 32 <= end; p += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p));
+        const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p + d));
+        const __m256i x = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(here, k[0]), _mm256_cmpeq_epi8(here, k[1])),
+                                          _mm256_cmpeq_epi8(here, k[2]));
+        const __m256i y =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(there, k[3]), _mm256_cmpeq_epi8(there, k[4])),
+                            _mm256_cmpeq_epi8(there, k[5]));
+        mask = std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(x, y)));
+        if (mask)
+            return p;
+    }
+    mask = 0;
+    return p;
+}
+#endif
+
 template <typename Less> int compareUtf8(const char* a, int sizeA, const char* b, int sizeB, Less order)
 {
     Utf8Units ua(a, sizeA);
@@ -358,31 +417,57 @@ JetLike::JetLike(QStringView pattern)
             forms.push_back(utf8Of(p));
         m_utf8Forms.push_back(std::move(forms));
     }
-    // The anchor: the character whose forms' last bytes are rarest, few enough for memchr.
-    std::uint32_t best = UINT32_MAX;
+    // The anchor: the character whose forms' last bytes are rarest, few enough to search for at
+    // once; with the character after it, when that one's forms are of one length, the pair whose
+    // two bytes are rarest together.
+    struct LastBytes
+    {
+        std::array<bool, 256> in{};
+        std::uint64_t cost = 0;
+        std::size_t count = 0;
+        std::size_t length = 0; // of every form, or 0 when they differ
+    };
+    std::vector<LastBytes> lastBytes(m_utf8Forms.size());
     for (std::size_t k = 0; k < m_utf8Forms.size(); ++k) {
-        std::array<bool, 256> last{};
-        std::uint32_t cost = 0;
-        std::size_t needles = 0;
+        LastBytes& l = lastBytes[k];
+        l.length = m_utf8Forms[k].front().size();
         for (const std::string& form : m_utf8Forms[k]) {
             const auto b = static_cast<unsigned char>(form.back());
-            if (!last[b]) {
-                last[b] = true;
-                cost += kByteWeights[b] + 1;
-                ++needles;
+            if (form.size() != l.length)
+                l.length = 0;
+            if (!l.in[b]) {
+                l.in[b] = true;
+                l.cost += kByteWeights[b] + 1;
+                ++l.count;
             }
         }
-        if (needles > 3)
-            cost += 100000;
-        if (cost < best) {
-            best = cost;
+    }
+    constexpr std::size_t kMaxNeedles = 3;
+    std::uint64_t best = UINT64_MAX;
+    std::uint64_t bestPair = UINT64_MAX;
+    for (std::size_t k = 0; k < lastBytes.size(); ++k) {
+        if (lastBytes[k].count > kMaxNeedles)
+            continue;
+        if (bestPair == UINT64_MAX && lastBytes[k].cost < best) {
+            best = lastBytes[k].cost;
             m_anchor = k;
-            m_anchorLast = last;
+        }
+        if (k + 1 < lastBytes.size() && lastBytes[k + 1].length && lastBytes[k + 1].count <= kMaxNeedles &&
+            lastBytes[k].cost * lastBytes[k + 1].cost < bestPair) {
+            bestPair = lastBytes[k].cost * lastBytes[k + 1].cost;
+            m_anchor = k;
+            m_pairDistance = lastBytes[k + 1].length;
+            m_pairLast = lastBytes[k + 1].in;
         }
     }
-    for (int b = 0; b < 256; ++b)
+    if (!m_utf8Forms.empty())
+        m_anchorLast = lastBytes[m_anchor].in;
+    for (int b = 0; b < 256; ++b) {
         if (m_anchorLast[std::size_t(b)])
             m_anchorLastBytes.push_back(static_cast<unsigned char>(b));
+        if (m_pairLast[std::size_t(b)])
+            m_pairLastBytes.push_back(static_cast<unsigned char>(b));
+    }
     if (leadingStar && trailingStar)
         m_shape = Shape::Contains;
     else if (leadingStar)
@@ -503,6 +588,8 @@ bool JetLike::containsUtf8(const unsigned char* text, std::size_t n) const
     // Each character takes a byte at least: the anchor's last byte lies in [first, last].
     const std::size_t first = m_anchor;
     const std::size_t last = n - (count - m_anchor);
+    if (m_pairDistance)
+        return containsPairUtf8(text, n, first, last);
     const std::size_t k = m_anchorLastBytes.size();
     if (k > 3) {
         for (std::size_t i = first; i <= last; ++i)
@@ -530,6 +617,41 @@ bool JetLike::containsUtf8(const unsigned char* text, std::size_t n) const
             return true;
         next[b] = i + 1 <= last ? find(b, i + 1) : n;
     }
+}
+
+bool JetLike::containsPairUtf8(const unsigned char* text, std::size_t n, std::size_t first, std::size_t last) const
+{
+    const std::size_t d = m_pairDistance;
+    std::size_t p = first;
+#if QVL_PAIR_SCAN
+    const auto& a = m_anchorLastBytes;
+    const auto& b = m_pairLastBytes;
+    const unsigned char needles[6] = {a[0], a[std::min<std::size_t>(1, a.size() - 1)], a[a.size() - 1],
+                                      b[0], b[std::min<std::size_t>(1, b.size() - 1)], b[b.size() - 1]};
+    static const bool wide = __builtin_cpu_supports("avx2");
+    // Whole blocks of candidates whose pair byte lies inside the text: 32 at a time where the
+    // processor can, then 16, then one by one.
+    const std::size_t end = std::min(last + 1, n - std::min(n, d)); // candidates stop before end
+    for (std::size_t block : {std::size_t(32), std::size_t(16)}) {
+        if (block == 32 && !wide)
+            continue;
+        for (;;) {
+            std::uint32_t mask = 0;
+            p = block == 32 ? pairBlockAvx2(text, p, end, d, needles, mask)
+                            : pairBlockSse2(text, p, end, d, needles, mask);
+            if (!mask)
+                break;
+            for (; mask; mask &= mask - 1)
+                if (literalAroundUtf8(text, n, p + std::size_t(std::countr_zero(mask))))
+                    return true;
+            p += block;
+        }
+    }
+#endif
+    for (; p <= last; ++p)
+        if (m_anchorLast[text[p]] && p + d < n && m_pairLast[text[p + d]] && literalAroundUtf8(text, n, p))
+            return true;
+    return false;
 }
 
 bool JetLike::matchesUtf8(const char* data, qsizetype size) const

@@ -53,6 +53,7 @@ private:
     // Whether the literal matches the UTF-8 text with the last byte of its anchor character at byte last.
     bool literalAroundUtf8(const unsigned char* text, std::size_t size, std::size_t last) const;
     bool containsUtf8(const unsigned char* text, std::size_t size) const;
+    bool containsPairUtf8(const unsigned char* text, std::size_t size, std::size_t first, std::size_t last) const;
     bool matchGeneral(QStringView text) const;
 
     std::vector<Token> m_tokens;
@@ -66,6 +67,11 @@ private:
     std::size_t m_anchor = 0;                     // index of that character in the literal
     std::array<bool, 256> m_anchorLast{};         // the last bytes of its forms
     std::vector<unsigned char> m_anchorLastBytes; // the same as a list
+    // When the character after the anchor has forms of one length, its last byte lies that far
+    // after the anchor's: testing both bytes at once leaves few candidates even for common letters.
+    std::size_t m_pairDistance = 0; // 0: no such pair
+    std::array<bool, 256> m_pairLast{};
+    std::vector<unsigned char> m_pairLastBytes;
     Shape m_shape = Shape::General;
     bool m_valid = true;
 };
