@@ -2,8 +2,9 @@
 // sequence to the filled and painted list, and its refills with nothing, a group and a mask, each
 // beside a floor timed in turns with it in the same run: a plain fill that shows the same list once.
 //
-// The floor's fill: one scan of the notes in view with the program's Like (jet_like), the rows that
-// pass the filter kept as read, sorted by group, title and id with the program's collation (the
+// The floor's fill: one scan of the notes in view testing their folded bytes (fold_starts,
+// fold_equals, fold_contains: written apart from the program's Like), the rows that pass the filter
+// kept as read, sorted by group, title and id with the program's collation (the
 // compare function registered as JETSORT), the groups of the notes in view sorted the same way, and
 // both shown once: the titles in a bare list view, the groups in a bare combo box. Start-up's floor
 // is the program's own start-up on an empty database (its window, its settings) plus one such fill.
@@ -181,26 +182,27 @@ struct PlainList
 // One scan of the notes in view; the rows the filter passes, and every group in view.
 PlainList plainRead(const QString& path, Filter filter)
 {
-    // The program's connection: its Like and its collations registered, nothing else done.
+    // The program's connection, its collations registered, and the floor's tests beside them.
     db::Db file = db::Db::openReadOnly(path);
     sqlite3* h = file.handle();
+    bench::registerFoldedTests(h);
     QString flag = QStringLiteral("1");
     QString pattern;
     if (filter == Filter::Group) {
-        flag = QStringLiteral("jet_like(?2,[ProgramLanguage])");
+        flag = QStringLiteral("fold_equals(?2,[ProgramLanguage])");
         pattern = bench::groupName(kGroupPicked);
     } else if (filter == Filter::Mask) {
-        flag = QStringLiteral("(jet_like(?2,[TitleFunction]) OR jet_like(?2,[TextFunction]))");
-        pattern = QLatin1Char('*') + kRareWord + QLatin1Char('*');
+        flag = QStringLiteral("(fold_contains(?2,[TitleFunction]) OR fold_contains(?2,[TextFunction]))");
+        pattern = kRareWord;
     }
     const QByteArray sql =
         (QStringLiteral("SELECT [id], COALESCE([ProgramLanguage],''), COALESCE([TitleFunction],''), ") + flag +
-         QStringLiteral(" FROM [Data1] WHERE NOT jet_like(?1,[TitleFunction])"))
+         QStringLiteral(" FROM [Data1] WHERE NOT fold_starts(?1,[TitleFunction])"))
             .toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
         std::abort();
-    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)*");
+    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)");
     const QByteArray p = pattern.toUtf8();
     sqlite3_bind_text(s, 1, recycler.constData(), int(recycler.size()), SQLITE_STATIC);
     if (!pattern.isEmpty())
