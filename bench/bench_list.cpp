@@ -52,9 +52,7 @@ void build(Data& d)
             title.prepend(QStringLiteral("(RECYCLER)"));
         QString text = words(bench::kTextSize);
         if (percent(rng) < 5)
-            text.insert(text.size() / 2, QStringLiteral(" Zebra "));
-        if (percent(rng) < 5)
-            text.insert(text.size() / 3, QStringLiteral(" Квант "));
+            text.insert(text.size() / 2, QStringLiteral(" Zebra, Квант "));
         return bench::NoteFields{bench::groupName(group(rng)), title, text};
     });
     file.close();

@@ -481,7 +481,7 @@ inline QString utf8Column(sqlite3_stmt* s, int column)
 // The list of the notes outside the recycle bin, in group `group` (all groups when empty) whose
 // title or text holds `part` (all when empty), in plain calls: one read-only scan testing the bytes
 // folded (fold_equals, fold_contains, fold_starts), the groups of every note in view collected by
-// their folded spelling, and both sorted by the program's collation (group, title, then id). Only
+// their folded spelling, and both sorted by the keys of the program's collation (group, title, then id). Only
 // what the list shows becomes text. It gives what the program's list query gives for such a filter;
 // the callers check that it does.
 inline BareList bareList(const QString& path, const QString& group, const QString& part)
@@ -513,38 +513,58 @@ inline BareList bareList(const QString& path, const QString& group, const QStrin
     sqlite3_bind_text(s, 2, groupUtf8.constData(), int(groupUtf8.size()), SQLITE_STATIC);
     sqlite3_bind_text(s, 3, partUtf8.constData(), int(partUtf8.size()), SQLITE_STATIC);
 
+    // The collation's key of each character, computed once a text: the sort then compares keys.
+    auto sortKey = [](const QString& text) {
+        std::u32string key(std::size_t(text.size()), U'\0');
+        for (qsizetype i = 0; i < text.size(); ++i)
+            key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
+        return key;
+    };
     struct Row
     {
         qint64 id;
-        QString group, title;
+        const std::u32string* groupKey; // in groups
+        std::u32string titleKey;
+        QString title;
     };
     std::vector<Row> rows;
-    std::map<std::string, std::string> groups; // folded spelling -> the least spelling
+    struct Group
+    {
+        std::string spelling; // the least of the group's spellings
+        std::u32string key;   // the same for every spelling
+    };
+    std::map<std::string, Group> groups; // by folded spelling
     std::string key;
     while (sqlite3_step(s) == SQLITE_ROW) {
         const auto* g = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
         const std::size_t gSize = std::size_t(sqlite3_column_bytes(s, 1));
         key.clear();
         folder().fold(g, gSize, key);
-        const auto [known, added] = groups.try_emplace(key, g, gSize);
-        if (!added && known->second.compare(0, std::string::npos, g, gSize) > 0)
-            known->second.assign(g, gSize);
-        if (sqlite3_column_int(s, 3))
-            rows.push_back(
-                {sqlite3_column_int64(s, 0), QString::fromUtf8(g, qsizetype(gSize)), detail::utf8Column(s, 2)});
+        auto known = groups.find(key);
+        if (known == groups.end())
+            known = groups.emplace(key, Group{std::string(g, gSize), sortKey(QString::fromUtf8(g, qsizetype(gSize)))})
+                        .first;
+        else if (known->second.spelling.compare(0, std::string::npos, g, gSize) > 0)
+            known->second.spelling.assign(g, gSize);
+        if (sqlite3_column_int(s, 3)) {
+            QString title = detail::utf8Column(s, 2);
+            rows.push_back({sqlite3_column_int64(s, 0), &known->second.key, sortKey(title), title});
+        }
     }
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
 
     BareList list;
-    for (const auto& [folded, spelling] : groups)
-        list.groups.append(QString::fromUtf8(spelling.data(), qsizetype(spelling.size())));
-    std::sort(list.groups.begin(), list.groups.end(),
-              [](const QString& a, const QString& b) { return db::jetSortCompare(a, b) < 0; });
+    std::vector<const Group*> order;
+    for (const auto& [folded, g] : groups)
+        order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
+    for (const Group* g : order)
+        list.groups.append(QString::fromUtf8(g->spelling.data(), qsizetype(g->spelling.size())));
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (const int c = db::jetSortCompare(a.group, b.group))
+        if (const int c = a.groupKey->compare(*b.groupKey))
             return c < 0;
-        if (const int c = db::jetSortCompare(a.title, b.title))
+        if (const int c = a.titleKey.compare(b.titleKey))
             return c < 0;
         return a.id < b.id;
     });
