@@ -186,6 +186,8 @@ TEST(JetLike, Utf8ContainsFindsEveryCaseAroundAnyLetter)
         {"*ok*", "O\u212A", true}, // KELVIN SIGN folds to "k"
         {"*\u212A*", "ok", true},
         {"*mass*", "MA\u017F\u017F", true}, // LONG S folds to "s"
+        {"*straße*", "STRA\u1E9EE", true},  // CAPITAL SHARP S folds to "ß", a byte longer
+        {"*ß*", "ss", false},
         {"*аб*", "б", false},
         {"*аб*", "а", false},
         {"*ба*", "бба", true},
