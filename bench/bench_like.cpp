@@ -180,64 +180,71 @@ qint64 runQuery(const Scan& scan, std::vector<qint64>* ids = nullptr)
     return rows;
 }
 
-// The Like, the floor and Qt's route in the same query, three sides in turns.
-void LikeScan(benchmark::State& state, const QString& part, const std::string& name)
+// The Like, the floor and Qt's route in the same query, on both masks: six sides in turns.
+void LikeScan(benchmark::State& state)
 {
     data();
-    const Scan scans[] = {likeScan(part), foldedScan(part), qtScan(part)};
-    std::vector<qint64> expected;
-    runQuery(scans[0], &expected);
-    for (const Scan& scan : scans) {
-        std::vector<qint64> ids;
-        runQuery(scan, &ids);
-        if (ids != expected || expected.empty()) {
-            state.SkipWithError("the scans list other notes");
-            return;
+    std::vector<bench::Side> sides;
+    std::vector<Scan> scans; // kept for the sides, which refer to them
+    scans.reserve(6);
+    for (const auto& [part, name] : {std::pair{kCyrillic, "Cyrillic"}, std::pair{kLatin, "Latin"}}) {
+        const std::size_t first = scans.size();
+        scans.insert(scans.end(), {likeScan(part), foldedScan(part), qtScan(part)});
+        std::vector<qint64> expected;
+        runQuery(scans[first], &expected);
+        for (std::size_t k = first; k < scans.size(); ++k) {
+            std::vector<qint64> ids;
+            runQuery(scans[k], &ids);
+            if (ids != expected || expected.empty()) {
+                state.SkipWithError("the scans list other notes");
+                return;
+            }
         }
+        const std::string n = name;
+        sides.push_back({"LikeScan" + n, [] {}, [&scans, first] { return runQuery(scans[first]); }});
+        sides.push_back({"FoldedScan" + n, [] {}, [&scans, first] { return runQuery(scans[first + 1]); }});
+        sides.push_back({"QtScan" + n, [] {}, [&scans, first] { return runQuery(scans[first + 2]); }});
     }
-    bench::timedInRotation(state, {{"LikeScan" + name, [] {}, [&] { return runQuery(scans[0]); }},
-                                   {"FoldedScan" + name, [] {}, [&] { return runQuery(scans[1]); }},
-                                   {"QtScan" + name, [] {}, [&] { return runQuery(scans[2]); }}});
+    bench::timedInRotation(state, sides);
 }
 
 // ---- the list query through the store ----------------------------------------------------------------
 
-// The list query the program runs (one scan, sorted in memory), through the store.
-void ListQuery(benchmark::State& state, const QString& part, const std::string& name)
+// The list query the program runs (one scan, sorted in memory), through the store, on both masks,
+// and the bare lists of the same notes: four sides in turns.
+void ListQuery(benchmark::State& state)
 {
     data();
     bench::Host host;
     host.store.connectDatabaseAt(data().path, true);
-    host.window.filter = part;
-    host.store.searchNotes(false);
-    const bench::BareList bare = bench::bareList(data().path, {}, part);
-    if (bare.titles != host.window.titles || bare.groups != host.window.groupItems || bare.titles.isEmpty()) {
-        state.SkipWithError("the bare list differs from the program's");
-        return;
+    std::vector<bench::Side> sides;
+    for (const auto& [part, name] : {std::pair{kCyrillic, "Cyrillic"}, std::pair{kLatin, "Latin"}}) {
+        host.window.filter = part;
+        host.store.searchNotes(false);
+        const bench::BareList bare = bench::bareList(data().path, {}, part);
+        if (bare.titles != host.window.titles || bare.groups != host.window.groupItems || bare.titles.isEmpty()) {
+            state.SkipWithError("the bare list differs from the program's");
+            return;
+        }
+        const std::string n = name;
+        const QString p = part;
+        sides.push_back({"ListQuery" + n, [] {},
+                         [&host, p] {
+                             host.window.filter = p;
+                             host.store.searchNotes(false);
+                             return qint64(host.store.state().resultTable.rowCount());
+                         }});
+        sides.push_back(
+            {"BareList" + n, [] {}, [p] { return qint64(bench::bareList(data().path, {}, p).titles.size()); }});
     }
-    bench::timedInTurns(
-        state,
-        {"ListQuery" + name, [] {},
-         [&] {
-             host.store.searchNotes(false);
-             return qint64(host.store.state().resultTable.rowCount());
-         }},
-        {"BareList" + name, [] {}, [&] { return qint64(bench::bareList(data().path, {}, part).titles.size()); }});
+    bench::timedInRotation(state, sides);
 }
 
 } // namespace
 
 BENCHMARK(MaskInMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK_CAPTURE(LikeScan, Latin, kLatin, "Latin")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK_CAPTURE(LikeScan, Cyrillic, kCyrillic, "Cyrillic")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(7);
-BENCHMARK_CAPTURE(ListQuery, Latin, kLatin, "Latin")->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK_CAPTURE(ListQuery, Cyrillic, kCyrillic, "Cyrillic")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(2.0);
+BENCHMARK(LikeScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)
 {

@@ -108,13 +108,26 @@ void SearchGroup(benchmark::State& state)
 {
     compareList(state, "SearchGroup", QStringLiteral("Work 17"), {});
 }
+// A Latin and a Cyrillic mask of five letters, in the same notes, each with its bare list: four
+// sides in turns.
 void SearchMask(benchmark::State& state)
 {
-    compareList(state, "SearchMask", {}, QStringLiteral("zebra"));
-}
-void SearchMaskCyrillic(benchmark::State& state)
-{
-    compareList(state, "SearchMaskCyrillic", {}, QStringLiteral("квант"));
+    auto host = connectedHost();
+    std::vector<bench::Side> sides;
+    for (const auto& [mask, name] :
+         {std::pair{QStringLiteral("квант"), "MaskCyrillic"}, std::pair{QStringLiteral("zebra"), "Mask"}}) {
+        searchList(*host, {}, mask);
+        const bench::BareList bare = bench::bareList(data().path, {}, mask);
+        if (bare.titles.isEmpty() || bare.titles != host->window.titles || bare.groups != host->window.groupItems) {
+            state.SkipWithError("the bare list differs from the program's");
+            return;
+        }
+        const QString m = mask;
+        sides.push_back({std::string("Search") + name, [] {}, [&host, m] { return searchList(*host, {}, m); }});
+        sides.push_back({std::string("Bare") + name, [] {},
+                         [m] { return qint64(bench::bareList(data().path, {}, m).titles.size()); }});
+    }
+    bench::timedInRotation(state, sides);
 }
 
 // ---- compaction --------------------------------------------------------------------------------------
@@ -236,8 +249,7 @@ void PeakMemoryOfOneList(benchmark::State& state)
 BENCHMARK(PeakMemoryOfOneList)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SearchAll)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(SearchGroup)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-BENCHMARK(SearchMaskCyrillic)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 // Several iterations, so that each side runs first in turn.
 BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 

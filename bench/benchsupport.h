@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -533,7 +534,7 @@ inline BareList bareList(const QString& path, const QString& group, const QStrin
         std::string spelling; // the least of the group's spellings
         std::u32string key;   // the same for every spelling
     };
-    std::map<std::string, Group> groups; // by folded spelling
+    std::unordered_map<std::string, Group> groups; // by folded spelling
     std::string key;
     while (sqlite3_step(s) == SQLITE_ROW) {
         const auto* g = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
