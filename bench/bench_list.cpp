@@ -1,8 +1,9 @@
 // The note list query as the program runs it (NoteStore::searchNotes into a window that takes the
-// rows) in turns with the bare list of the same notes (one scan with Qt's case-insensitive
-// matching, the groups collected, both sorted in the program's order), and compaction in turns
-// with its steps done bare: a byte copy with fsync, then VACUUM in place. The data: 100,000 notes
-// of about 1 KB of mixed Cyrillic and Latin text in a few hundred groups.
+// rows) in turns with the bare list of the same notes (one scan testing the folded bytes, the groups
+// collected, both sorted in the program's order), by nothing, a group, a Latin and a Cyrillic
+// mask; and compaction in turns with its steps done bare: a byte copy with fsync, then VACUUM in
+// place. The data: 100,000 notes of about 1 KB of mixed Cyrillic and Latin text in a few hundred
+// groups.
 #include "benchsupport.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ void build(Data& d)
             title.prepend(QStringLiteral("(RECYCLER)"));
         QString text = words(bench::kTextSize);
         if (percent(rng) < 5)
-            text.insert(text.size() / 2, QStringLiteral(" Zebra "));
+            text.insert(text.size() / 2, QStringLiteral(" Zebra, Квант "));
         return bench::NoteFields{bench::groupName(group(rng)), title, text};
     });
     file.close();
@@ -107,9 +108,26 @@ void SearchGroup(benchmark::State& state)
 {
     compareList(state, "SearchGroup", QStringLiteral("Work 17"), {});
 }
+// A Latin and a Cyrillic mask of five letters, in the same notes, each with its bare list: four
+// sides in turns.
 void SearchMask(benchmark::State& state)
 {
-    compareList(state, "SearchMask", {}, QStringLiteral("zebra"));
+    auto host = connectedHost();
+    std::vector<bench::Side> sides;
+    for (const auto& [mask, name] :
+         {std::pair{QStringLiteral("квант"), "MaskCyrillic"}, std::pair{QStringLiteral("zebra"), "Mask"}}) {
+        searchList(*host, {}, mask);
+        const bench::BareList bare = bench::bareList(data().path, {}, mask);
+        if (bare.titles.isEmpty() || bare.titles != host->window.titles || bare.groups != host->window.groupItems) {
+            state.SkipWithError("the bare list differs from the program's");
+            return;
+        }
+        const QString m = mask;
+        sides.push_back({std::string("Search") + name, [] {}, [&host, m] { return searchList(*host, {}, m); }});
+        sides.push_back({std::string("Bare") + name, [] {},
+                         [m] { return qint64(bench::bareList(data().path, {}, m).titles.size()); }});
+    }
+    bench::timedInRotation(state, sides);
 }
 
 // ---- compaction --------------------------------------------------------------------------------------
@@ -147,23 +165,47 @@ qint64 bareCompact(const QString& path, const QString& part, const QString& copy
     return 0;
 }
 
+// What a compaction leaves: the file's notes and size, and the copy's notes.
+struct Compacted
+{
+    QByteArray notes;
+    qint64 size = 0;
+    QByteArray copyNotes;
+    bool operator==(const Compacted&) const = default;
+};
+
+Compacted compacted(const QString& copy)
+{
+    return {bench::notesDigest(data().path), QFileInfo(data().path).size(), bench::notesDigest(copy)};
+}
+
 // The two in turns on the same file: both copy it, sync and rewrite it, and the disk they wait on
-// is shared with other work.
+// is shared with other work. Before the clock, each runs once and must leave the same notes in the
+// file and in its copy, and the file the same size.
 void Compact(benchmark::State& state)
 {
     auto host = connectedHost();
     const QString part = data().dir.path() + QStringLiteral("/bare.part");
     const QString copy = data().dir.path() + QStringLiteral("/bare_compact");
-    bench::timedInTurns(state,
-                        {"Compact", [] {},
-                         [&] {
-                             host->messages.last.clear();
-                             host->store.compactNoteDatabase();
-                             if (!host->messages.last.startsWith(QStringLiteral("Сжатие успешно")))
-                                 std::abort();
-                             return qint64(0);
-                         }},
-                        {"BareCompact", [] {}, [&] { return bareCompact(data().path, part, copy); }});
+    const QString programCopy = data().path + QStringLiteral("_compact");
+    const QByteArray before = bench::notesDigest(data().path);
+    auto program = [&] {
+        host->messages.last.clear();
+        host->store.compactNoteDatabase();
+        if (!host->messages.last.startsWith(QStringLiteral("Сжатие успешно")))
+            std::abort();
+        return qint64(0);
+    };
+    auto bare = [&] { return bareCompact(data().path, part, copy); };
+    program();
+    const Compacted byProgram = compacted(programCopy);
+    bare();
+    const Compacted byFloor = compacted(copy);
+    if (byProgram.notes != before || byProgram.copyNotes != before || !(byProgram == byFloor)) {
+        state.SkipWithError("the bare compaction leaves other files than the program's");
+        return;
+    }
+    bench::timedInTurns(state, {"Compact", [] {}, program}, {"BareCompact", [] {}, bare});
     QFile::remove(copy);
 }
 
@@ -207,8 +249,9 @@ void PeakMemoryOfOneList(benchmark::State& state)
 BENCHMARK(PeakMemoryOfOneList)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SearchAll)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(SearchGroup)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
+BENCHMARK(SearchMask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+// Several iterations, so that each side runs first in turn.
+BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 int main(int argc, char** argv)
 {
@@ -217,5 +260,7 @@ int main(int argc, char** argv)
     return bench::printRatios({{"SearchAll", "BareAll", "bare list"},
                                {"SearchGroup", "BareGroup", "bare list"},
                                {"SearchMask", "BareMask", "bare list"},
+                               {"SearchMaskCyrillic", "BareMaskCyrillic", "bare list"},
+                               {"SearchMaskCyrillic", "SearchMask", "the list on a Latin mask"},
                                {"Compact", "BareCompact", "bare byte copy + fsync, then VACUUM in place"}});
 }

@@ -150,36 +150,61 @@ std::string sizedName(const char* name, const benchmark::State& state)
     return std::string(name) + '/' + std::to_string(state.range(0));
 }
 
-qint64 bareDeleteDuplicates()
+qint64 bareDeleteDuplicates(bench::BareList* shown = nullptr)
 {
     const qint64 deleted = bareCommit(
         bareOpen(data().work),
         "DELETE FROM Data1 WHERE id NOT IN (SELECT MIN(id) FROM Data1 GROUP BY COALESCE(ProgramLanguage,'') "
         "COLLATE BINARY, COALESCE(TitleFunction,'') COLLATE BINARY, COALESCE(TextFunction,'') COLLATE BINARY)");
     // What the list then shows: its groups and titles, in the program's order.
-    const bench::BareList list = bench::bareList(data().work, {}, {});
+    bench::BareList list = bench::bareList(data().work, {}, {});
     benchmark::DoNotOptimize(list.titles.constData());
+    if (shown)
+        *shown = std::move(list);
     return deleted;
 }
 
-// The two in turns, each on a fresh copy of the same file.
+// What a run leaves: the rows it reports, the notes in the work file and the list shown.
+struct Outcome
+{
+    qint64 rows = 0;
+    QByteArray notes;
+    QStringList titles;
+    QStringList groups;
+    bool operator==(const Outcome&) const = default;
+};
+
+// The two in turns, each on a fresh copy of the same file; before the clock, each once, and both
+// must remove the same notes and show the same list.
 void RemoveDuplicates(benchmark::State& state)
 {
     const QString& source = duplicateSource(state);
     bench::Host host;
     host.messages.on = bench::OnMessage::ConfirmQuestions;
-    bench::timedInTurns(state,
-                        {sizedName("RemoveDuplicates", state),
-                         [&] {
-                             freshCopy(source);
-                             host.store.connectDatabaseAt(data().work, true);
-                         },
-                         [&] {
-                             const int removed = host.store.removeDuplicateNotes(data().work);
-                             host.store.searchNotes(true);
-                             return qint64(removed);
-                         }},
-                        {sizedName("BareDeleteDuplicates", state), [&] { freshCopy(source); }, bareDeleteDuplicates});
+    const bench::Side program{sizedName("RemoveDuplicates", state),
+                              [&] {
+                                  freshCopy(source);
+                                  host.store.connectDatabaseAt(data().work, true);
+                              },
+                              [&] {
+                                  const int removed = host.store.removeDuplicateNotes(data().work);
+                                  host.store.searchNotes(true);
+                                  return qint64(removed);
+                              }};
+    program.prepare();
+    Outcome byProgram{program.run(), {}, host.window.titles, host.window.groupItems};
+    host.store.disconnectDatabase(true);
+    byProgram.notes = bench::notesDigest(data().work);
+    freshCopy(source);
+    bench::BareList shown;
+    Outcome byFloor{bareDeleteDuplicates(&shown), bench::notesDigest(data().work), shown.titles, shown.groups};
+    if (byProgram.rows == 0 || !(byProgram == byFloor)) {
+        state.SkipWithError("the bare delete leaves other notes or another list than the program's");
+        return;
+    }
+    bench::timedInTurns(
+        state, program,
+        {sizedName("BareDeleteDuplicates", state), [&] { freshCopy(source); }, [] { return bareDeleteDuplicates(); }});
 }
 
 // ---- copying the listed notes ------------------------------------------------------------------------
@@ -242,11 +267,21 @@ void CopyListedNotes(benchmark::State& state)
     host.store.connectDatabaseAt(data().notes, true);
     host.store.searchNotes(false); // the list: every note
     const std::vector<qint64>& ids = bench::builtOnce<std::vector<qint64>, buildListOrder>();
-    bench::timedInTurns(
-        state,
-        {"CopyListedNotes", [] { freshCopy(data().emptyNotes); },
-         [&] { return qint64(host.store.copyListedNotesToDatabase(data().work)); }},
-        {"BareInsertSelect", [] { freshCopy(data().emptyNotes); }, [&] { return bareInsertSelect(ids); }});
+    const bench::Side program{"CopyListedNotes", [] { freshCopy(data().emptyNotes); },
+                              [&] { return qint64(host.store.copyListedNotesToDatabase(data().work)); }};
+    const bench::Side floor{"BareInsertSelect", [] { freshCopy(data().emptyNotes); },
+                            [&] { return bareInsertSelect(ids); }};
+    // Before the clock: both copy the same notes in the same order.
+    program.prepare();
+    const qint64 copied = program.run();
+    const QByteArray byProgram = bench::notesDigest(data().work);
+    floor.prepare();
+    const qint64 bareCopied = floor.run();
+    if (copied != qint64(ids.size()) || copied != bareCopied || byProgram != bench::notesDigest(data().work)) {
+        state.SkipWithError("the bare copy holds other notes than the program's");
+        return;
+    }
+    bench::timedInTurns(state, program, floor);
 }
 
 } // namespace

@@ -170,24 +170,34 @@ void MainWindowListFill(benchmark::State& state)
     QStringList titles;
     for (const store::NoteRow& row : app->store().state().resultTable.rows)
         titles.append(row.title);
-    const qint64 rows = ui::GetListCount(list);
+    auto* listBox = frm1->findChild<ui::ListBox*>(QStringLiteral("L1"));
     BareWindow bare(list);
-    bench::timedInTurns(state,
-                        {"MainWindowListFill", [] {},
-                         [&] {
-                             frm1->clearList();
-                             frm1->setListItems(titles);
-                             QCoreApplication::processEvents();
-                             list->viewport()->repaint();
-                             return rows;
-                         }},
-                        {"BareModelReset", [&] { bare.model.setTexts({}); },
-                         [&] {
-                             bare.model.setTexts(titles);
-                             QCoreApplication::processEvents();
-                             bare.view.viewport()->repaint();
-                             return qint64(titles.size());
-                         }});
+    const bench::Side program{"MainWindowListFill", [] {},
+                              [&] {
+                                  frm1->clearList();
+                                  frm1->setListItems(titles);
+                                  QCoreApplication::processEvents();
+                                  list->viewport()->repaint();
+                                  return qint64(ui::GetListCount(list));
+                              }};
+    const bench::Side floor{"BareModelReset", [&] { bare.model.setTexts({}); },
+                            [&] {
+                                bare.model.setTexts(titles);
+                                QCoreApplication::processEvents();
+                                bare.view.viewport()->repaint();
+                                return qint64(bare.model.rowCount());
+                            }};
+    // Before the clock: both show every title, in order.
+    program.prepare();
+    const qint64 shown = program.run();
+    floor.prepare();
+    const qint64 bareShown = floor.run();
+    if (titles.isEmpty() || shown != titles.size() || bareShown != titles.size() ||
+        listBox->listModel()->texts() != titles) {
+        state.SkipWithError("the window's list differs from the bare model's");
+        return;
+    }
+    bench::timedInTurns(state, program, floor);
     frm1->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -2,11 +2,12 @@
 // sequence to the filled and painted list, and its refills with nothing, a group and a mask, each
 // beside a floor timed in turns with it in the same run: a plain fill that shows the same list once.
 //
-// The floor's fill: one scan of the notes in view with the program's Like (jet_like), the rows that
-// pass the filter kept as read, sorted by group, title and id with the program's collation (the
-// compare function registered as JETSORT), the groups of the notes in view sorted the same way, and
-// both shown once: the titles in a bare list view, the groups in a bare combo box. Start-up's floor
-// is the program's own start-up on an empty database (its window, its settings) plus one such fill.
+// The floor's fill: one scan of the notes in view testing their folded bytes (fold_starts,
+// fold_equals, fold_contains: written apart from the program's Like), the rows that pass the filter
+// kept as read, sorted by group, title and id by the keys of the program's collation (jetSortKey,
+// computed once a text), the groups of the notes in view sorted the same way, and both shown once:
+// the titles in a bare list view, the groups in a bare combo box. Start-up's floor is the program's
+// own start-up on an empty database (its window, its settings) plus one such fill.
 //
 // The cold start and the peak memory are measured in fresh processes of this program
 // ("--child=..."), the start-up and its floor in turns, so that both pay Qt's one-time set-up.
@@ -43,7 +44,7 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 using namespace qvl;
@@ -160,17 +161,28 @@ void stopApp(std::unique_ptr<shell::AppContext>& app)
 
 enum class Filter { None, Group, Mask };
 
+// The collation's key of each character, computed once a text: the sort then compares keys.
+std::u32string sortKey(const QString& text)
+{
+    std::u32string key(std::size_t(text.size()), U'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
+    return key;
+}
+
+struct PlainGroup
+{
+    QString text;
+    std::u32string key;
+};
+
 struct PlainRow
 {
     qint64 id;
-    std::string group;
-    std::string title;
+    const PlainGroup* group;
+    std::u32string titleKey;
+    QString title;
 };
-
-int collate(const std::string& a, const std::string& b)
-{
-    return db::jetSortCompareUtf8(a.data(), int(a.size()), b.data(), int(b.size()));
-}
 
 struct PlainList
 {
@@ -181,42 +193,49 @@ struct PlainList
 // One scan of the notes in view; the rows the filter passes, and every group in view.
 PlainList plainRead(const QString& path, Filter filter)
 {
-    // The program's connection: its Like and its collations registered, nothing else done.
+    // The program's connection, its collations registered, and the floor's tests beside them.
     db::Db file = db::Db::openReadOnly(path);
     sqlite3* h = file.handle();
+    bench::registerFoldedTests(h);
     QString flag = QStringLiteral("1");
     QString pattern;
     if (filter == Filter::Group) {
-        flag = QStringLiteral("jet_like(?2,[ProgramLanguage])");
+        flag = QStringLiteral("fold_equals(?2,[ProgramLanguage])");
         pattern = bench::groupName(kGroupPicked);
     } else if (filter == Filter::Mask) {
-        flag = QStringLiteral("(jet_like(?2,[TitleFunction]) OR jet_like(?2,[TextFunction]))");
-        pattern = QLatin1Char('*') + kRareWord + QLatin1Char('*');
+        flag = QStringLiteral("(fold_contains(?2,[TitleFunction]) OR fold_contains(?2,[TextFunction]))");
+        pattern = kRareWord;
     }
     const QByteArray sql =
         (QStringLiteral("SELECT [id], COALESCE([ProgramLanguage],''), COALESCE([TitleFunction],''), ") + flag +
-         QStringLiteral(" FROM [Data1] WHERE NOT jet_like(?1,[TitleFunction])"))
+         QStringLiteral(" FROM [Data1] WHERE NOT fold_starts(?1,[TitleFunction])"))
             .toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
         std::abort();
-    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)*");
+    const QByteArray recycler = QByteArrayLiteral("(RECYCLER)");
     const QByteArray p = pattern.toUtf8();
     sqlite3_bind_text(s, 1, recycler.constData(), int(recycler.size()), SQLITE_STATIC);
     if (!pattern.isEmpty())
         sqlite3_bind_text(s, 2, p.constData(), int(p.size()), SQLITE_STATIC);
 
     std::vector<PlainRow> rows;
-    std::unordered_set<std::string> groupSet;
+    std::unordered_map<std::string, PlainGroup> groupSet; // by spelling
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         std::string group(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
                           std::size_t(sqlite3_column_bytes(s, 1)));
-        if (sqlite3_column_int(s, 3))
-            rows.push_back({sqlite3_column_int64(s, 0), group,
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
-                                        std::size_t(sqlite3_column_bytes(s, 2)))});
-        groupSet.insert(std::move(group));
+        auto known = groupSet.find(group);
+        if (known == groupSet.end()) {
+            QString text = QString::fromUtf8(group.data(), qsizetype(group.size()));
+            std::u32string key = sortKey(text);
+            known = groupSet.emplace(std::move(group), PlainGroup{std::move(text), std::move(key)}).first;
+        }
+        if (sqlite3_column_int(s, 3)) {
+            QString title =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
+            rows.push_back({sqlite3_column_int64(s, 0), &known->second, sortKey(title), title});
+        }
     }
     if (rc != SQLITE_DONE)
         std::abort();
@@ -224,22 +243,23 @@ PlainList plainRead(const QString& path, Filter filter)
     file.close();
 
     std::sort(rows.begin(), rows.end(), [](const PlainRow& a, const PlainRow& b) {
-        if (const int c = collate(a.group, b.group))
+        if (const int c = a.group->key.compare(b.group->key))
             return c < 0;
-        if (const int c = collate(a.title, b.title))
+        if (const int c = a.titleKey.compare(b.titleKey))
             return c < 0;
         return a.id < b.id;
     });
-    std::vector<std::string> groups(groupSet.begin(), groupSet.end());
-    std::sort(groups.begin(), groups.end(),
-              [](const std::string& a, const std::string& b) { return collate(a, b) < 0; });
+    std::vector<const PlainGroup*> groups;
+    for (const auto& [spelling, g] : groupSet)
+        groups.push_back(&g);
+    std::sort(groups.begin(), groups.end(), [](const PlainGroup* a, const PlainGroup* b) { return a->key < b->key; });
 
     PlainList list;
     list.titles.reserve(qsizetype(rows.size()));
-    for (const PlainRow& r : rows)
-        list.titles.append(QString::fromUtf8(r.title.data(), qsizetype(r.title.size())));
-    for (const std::string& g : groups)
-        list.groups.append(QString::fromUtf8(g.data(), qsizetype(g.size())));
+    for (PlainRow& r : rows)
+        list.titles.append(std::move(r.title));
+    for (const PlainGroup* g : groups)
+        list.groups.append(g->text);
     return list;
 }
 

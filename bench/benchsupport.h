@@ -7,6 +7,7 @@
 #include "platform/db/jetlike.h"
 #include "store/notestore.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 
@@ -16,17 +17,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
-#include <sqlite3.h>
 #include <span>
+#include <sqlite3.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,6 +125,25 @@ template <typename Next> void insertNotes(db::Db& file, int count, Next next)
     }
     insert.finalize();
     t.commit();
+}
+
+// A digest of every note's group, title and text in the order of their ids: two files with the same
+// digest hold the same notes in the same order.
+inline QByteArray notesDigest(const QString& path)
+{
+    db::Db file = db::Db::openReadOnly(path);
+    db::Stmt read(file, QStringLiteral("SELECT [ProgramLanguage],[TitleFunction],[TextFunction] FROM [Data1] "
+                                       "ORDER BY [id]"));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (read.step()) {
+        for (int column = 0; column < 3; ++column) {
+            const QByteArray field = read.columnText(column).toUtf8();
+            const qint64 size = field.size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(field);
+        }
+    }
+    return hash.result();
 }
 
 // The data a program measures on: built on first use, outside every timed loop, and kept for the run.
@@ -255,6 +280,169 @@ inline void createNoteFile(const QString& path, const QString& title)
         std::abort();
 }
 
+// ---- the floor of a mask: the plain case-insensitive test on the bytes -----------------------------
+
+// Case-folded UTF-8, each character folded on its own as the Like folds it. Bytes that are no
+// character are kept as they are: the benchmarks' texts have none.
+class Folder
+{
+public:
+    Folder()
+    {
+        for (char32_t c = 0; c < 0x800; ++c) {
+            Small& f = m_small[c];
+            f.size = std::uint8_t(put(QChar(char16_t(c)).toCaseFolded().unicode(), f.bytes.data()) - f.bytes.data());
+        }
+    }
+
+    // Appends the folded text to out.
+    void fold(const char* data, std::size_t size, std::string& out) const
+    {
+        // A folded character takes at most half as many bytes again as the character; the slack
+        // lets every character be written three bytes wide.
+        const std::size_t start = out.size();
+        out.resize(start + size + size / 2 + 8);
+        char* o = out.data() + start;
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        const auto* end = p + size;
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        while (p < end) {
+            std::uint64_t word = 0;
+            if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & (ones * 0x80)) == 0)) {
+                // Eight ASCII bytes: A-Z get the 0x20 bit.
+                const std::uint64_t upper = (word + ones * (0x80 - 'A')) & ~(word + ones * (0x80 - 'Z' - 1));
+                word |= (upper & (ones * 0x80)) >> 2;
+                std::memcpy(o, &word, 8);
+                o += 8;
+                p += 8;
+                continue;
+            }
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                *o++ = char(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+                ++p;
+            } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2) {
+                const Small& f = m_small[((b & 0x1F) << 6) | (p[1] & 0x3F)];
+                std::memcpy(o, f.bytes.data(), 3);
+                o += f.size;
+                p += 2;
+            } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3) {
+                const char16_t c = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                o = put(c >= 0xD800 && c <= 0xDFFF ? c : QChar(c).toCaseFolded().unicode(), o);
+                p += 3;
+            } else {
+                *o++ = char(b);
+                ++p;
+            }
+        }
+        out.resize(std::size_t(o - out.data()));
+    }
+    std::string fold(const QByteArray& utf8) const
+    {
+        std::string out;
+        fold(utf8.constData(), std::size_t(utf8.size()), out);
+        return out;
+    }
+
+private:
+    static char* put(char16_t c, char* o)
+    {
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+        return o;
+    }
+
+    // The folded UTF-8 of each character below U+0800.
+    struct Small
+    {
+        std::array<char, 3> bytes{};
+        std::uint8_t size = 0;
+    };
+    std::array<Small, 0x800> m_small{};
+};
+
+inline const Folder& folder()
+{
+    static const Folder f;
+    return f;
+}
+
+// The floor's test of a mask "*part*": the text folded into a buffer, then one memmem for the folded
+// part. Written apart from the program's Like, so that the Like's cost stands on one side only.
+class FoldedContains
+{
+public:
+    explicit FoldedContains(const QString& part) : m_part(folder().fold(part.toUtf8())) {}
+
+    bool operator()(const char* text, std::size_t size) const
+    {
+        m_buffer.clear();
+        folder().fold(text, size, m_buffer);
+        return ::memmem(m_buffer.data(), m_buffer.size(), m_part.data(), m_part.size()) != nullptr;
+    }
+
+private:
+    std::string m_part;
+    mutable std::string m_buffer;
+};
+
+namespace detail {
+
+// The argument folded into buffer, which is kept between calls so that a row costs no allocation.
+inline std::string_view foldedArg(sqlite3_value* v, std::string& buffer)
+{
+    buffer.clear();
+    folder().fold(reinterpret_cast<const char*>(sqlite3_value_text(v)), std::size_t(sqlite3_value_bytes(v)), buffer);
+    return buffer;
+}
+
+// fold_starts(prefix, text), fold_contains(part, text) and fold_equals(a, b) on the folded bytes.
+inline void foldStarts(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    thread_local std::string prefix, text;
+    sqlite3_result_int(ctx, foldedArg(argv[1], text).starts_with(foldedArg(argv[0], prefix)));
+}
+inline void foldContains(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    // The part is the same for every row: folded again only when it changes.
+    thread_local std::string part;
+    thread_local std::optional<FoldedContains> test;
+    const std::string_view given(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                 std::size_t(sqlite3_value_bytes(argv[0])));
+    if (!test || given != part) {
+        part.assign(given);
+        test.emplace(QString::fromUtf8(part.data(), qsizetype(part.size())));
+    }
+    sqlite3_result_int(ctx, (*test)(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                    std::size_t(sqlite3_value_bytes(argv[1]))));
+}
+inline void foldEquals(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    thread_local std::string a, b;
+    sqlite3_result_int(ctx, foldedArg(argv[0], a) == foldedArg(argv[1], b));
+}
+
+} // namespace detail
+
+// Registers fold_starts, fold_contains and fold_equals on a connection.
+inline void registerFoldedTests(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "fold_starts", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, detail::foldStarts,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "fold_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               detail::foldContains, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "fold_equals", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, detail::foldEquals,
+                               nullptr, nullptr, nullptr);
+}
+
 // ---- the floor of a list: what any program showing these notes in this order has to do -----------
 
 // A list as the main window shows it: the group box's groups and the titles, in order.
@@ -271,18 +459,15 @@ inline QString utf8Arg(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-// bare_starts(prefix, text) and bare_contains(part, text), letter case ignored in every alphabet.
-inline void bareStarts(sqlite3_context* ctx, int, sqlite3_value** argv)
+// qt_starts(prefix, text) and qt_contains(part, text): the route through Qt, every text made a
+// QString and matched with Qt's case-insensitive search. Not a floor; what the Like must beat.
+inline void qtStarts(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_result_int(ctx, utf8Arg(argv[1]).startsWith(utf8Arg(argv[0]), Qt::CaseInsensitive));
 }
-inline void bareContains(sqlite3_context* ctx, int, sqlite3_value** argv)
+inline void qtContains(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_result_int(ctx, utf8Arg(argv[1]).contains(utf8Arg(argv[0]), Qt::CaseInsensitive));
-}
-inline void bareEquals(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    sqlite3_result_int(ctx, utf8Arg(argv[1]).compare(utf8Arg(argv[0]), Qt::CaseInsensitive) == 0);
 }
 
 inline QString utf8Column(sqlite3_stmt* s, int column)
@@ -294,34 +479,30 @@ inline QString utf8Column(sqlite3_stmt* s, int column)
 } // namespace detail
 
 // The list of the notes outside the recycle bin, in group `group` (all groups when empty) whose
-// title or text holds `part` (all when empty), in plain calls: one read-only scan with SQL
-// functions on Qt's case-insensitive matching, the groups of every note in view collected by their
-// case-folded spelling, and both sorted by the program's collation (group, title, then id). It
-// gives what the program's list query gives for such a filter; the callers check that it does.
+// title or text holds `part` (all when empty), in plain calls: one read-only scan testing the bytes
+// folded (fold_equals, fold_contains, fold_starts), the groups of every note in view collected by
+// their folded spelling, and both sorted by the keys of the program's collation (group, title, then id). Only
+// what the list shows becomes text. It gives what the program's list query gives for such a filter;
+// the callers check that it does.
 inline BareList bareList(const QString& path, const QString& group, const QString& part)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         std::abort();
-    sqlite3_create_function_v2(db, "bare_starts", 2, SQLITE_UTF8, nullptr, detail::bareStarts, nullptr, nullptr,
-                               nullptr);
-    sqlite3_create_function_v2(db, "bare_contains", 2, SQLITE_UTF8, nullptr, detail::bareContains, nullptr, nullptr,
-                               nullptr);
-    sqlite3_create_function_v2(db, "bare_equals", 2, SQLITE_UTF8, nullptr, detail::bareEquals, nullptr, nullptr,
-                               nullptr);
+    registerFoldedTests(db);
     std::string flag = "1";
     if (!group.isEmpty() || !part.isEmpty()) {
         flag = "CASE";
         if (!group.isEmpty())
-            flag += " WHEN NOT bare_equals(?2, ProgramLanguage) THEN 0";
+            flag += " WHEN NOT fold_equals(?2, ProgramLanguage) THEN 0";
         if (!part.isEmpty())
-            flag += " WHEN bare_contains(?3, TitleFunction) THEN 1 WHEN bare_contains(?3, TextFunction) THEN 1 ELSE 0";
+            flag += " WHEN fold_contains(?3, TitleFunction) THEN 1 WHEN fold_contains(?3, TextFunction) THEN 1 ELSE 0";
         else
             flag += " ELSE 1";
         flag += " END";
     }
     const std::string sql = "SELECT id, COALESCE(ProgramLanguage,''), COALESCE(TitleFunction,''), " + flag +
-                            " FROM Data1 WHERE NOT bare_starts(?1, TitleFunction)";
+                            " FROM Data1 WHERE NOT fold_starts(?1, TitleFunction)";
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
         std::abort();
@@ -332,35 +513,58 @@ inline BareList bareList(const QString& path, const QString& group, const QStrin
     sqlite3_bind_text(s, 2, groupUtf8.constData(), int(groupUtf8.size()), SQLITE_STATIC);
     sqlite3_bind_text(s, 3, partUtf8.constData(), int(partUtf8.size()), SQLITE_STATIC);
 
+    // The collation's key of each character, computed once a text: the sort then compares keys.
+    auto sortKey = [](const QString& text) {
+        std::u32string key(std::size_t(text.size()), U'\0');
+        for (qsizetype i = 0; i < text.size(); ++i)
+            key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
+        return key;
+    };
     struct Row
     {
         qint64 id;
-        QString group, title;
+        const std::u32string* groupKey; // in groups
+        std::u32string titleKey;
+        QString title;
     };
     std::vector<Row> rows;
-    QHash<QString, QString> groups; // case-folded spelling -> the least spelling
+    struct Group
+    {
+        std::string spelling; // the least of the group's spellings
+        std::u32string key;   // the same for every spelling
+    };
+    std::unordered_map<std::string, Group> groups; // by folded spelling
+    std::string key;
     while (sqlite3_step(s) == SQLITE_ROW) {
-        QString g = detail::utf8Column(s, 1);
-        const QString key = g.toCaseFolded();
-        const auto known = groups.find(key);
+        const auto* g = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        const std::size_t gSize = std::size_t(sqlite3_column_bytes(s, 1));
+        key.clear();
+        folder().fold(g, gSize, key);
+        auto known = groups.find(key);
         if (known == groups.end())
-            groups.insert(key, g);
-        else if (g < *known)
-            *known = g;
-        if (sqlite3_column_int(s, 3))
-            rows.push_back({sqlite3_column_int64(s, 0), std::move(g), detail::utf8Column(s, 2)});
+            known = groups.emplace(key, Group{std::string(g, gSize), sortKey(QString::fromUtf8(g, qsizetype(gSize)))})
+                        .first;
+        else if (known->second.spelling.compare(0, std::string::npos, g, gSize) > 0)
+            known->second.spelling.assign(g, gSize);
+        if (sqlite3_column_int(s, 3)) {
+            QString title = detail::utf8Column(s, 2);
+            rows.push_back({sqlite3_column_int64(s, 0), &known->second.key, sortKey(title), title});
+        }
     }
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
 
     BareList list;
-    list.groups = groups.values();
-    std::sort(list.groups.begin(), list.groups.end(),
-              [](const QString& a, const QString& b) { return db::jetSortCompare(a, b) < 0; });
+    std::vector<const Group*> order;
+    for (const auto& [folded, g] : groups)
+        order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
+    for (const Group* g : order)
+        list.groups.append(QString::fromUtf8(g->spelling.data(), qsizetype(g->spelling.size())));
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (const int c = db::jetSortCompare(a.group, b.group))
+        if (const int c = a.groupKey->compare(*b.groupKey))
             return c < 0;
-        if (const int c = db::jetSortCompare(a.title, b.title))
+        if (const int c = a.titleKey.compare(b.titleKey))
             return c < 0;
         return a.id < b.id;
     });
@@ -473,6 +677,31 @@ inline void timedInTurns(benchmark::State& state, const Side& program, const Sid
     state.counters["cold_ms"] = figure.cold * 1000;
     state.counters["floor_ms"] = base.seconds * 1000;
     state.counters["ratio"] = figure.seconds / base.seconds;
+}
+
+// Times several sides in turns, one run of each per iteration, the first side of each iteration one
+// further along than in the one before. Keeps every side's figure as timed() does; the iteration
+// time is the first side's.
+inline void timedInRotation(benchmark::State& state, const std::vector<Side>& sides)
+{
+    const std::size_t k = sides.size();
+    std::vector<std::vector<double>> times(k);
+    std::vector<qint64> rows(k);
+    std::size_t start = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::size_t side = (start + i) % k;
+            times[side].push_back(detail::timeOnce(sides[side].prepare, sides[side].run, rows[side]));
+        }
+        start = (start + 1) % k;
+        state.SetIterationTime(times[0].back());
+    }
+    if (times[0].empty())
+        return;
+    for (std::size_t side = 0; side < k; ++side) {
+        const Figure& figure = detail::keepFigure(sides[side].name, std::move(times[side]), rows[side]);
+        state.counters[sides[side].name + "_ms"] = figure.seconds * 1000;
+    }
 }
 
 // Prints a figure beside its floor when both ran; false when one did not.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 using qvl::db::JetLike;
 using namespace Qt::StringLiterals;
@@ -119,9 +120,9 @@ TEST(JetSortOrder, IgnoresCaseAndPutsYoAfterYe)
 // SQLite hands the function and the collations UTF-8; they must agree with the UTF-16 rules.
 TEST(JetLike, Utf8TextGivesTheSameAnswers)
 {
-    const QStringList patterns{u""_s,       u"*"_s,      u"kelvin"_s, u"KELVIN*"_s, u"*mass*"_s,
-                               u"*план*"_s, u"ёж*"_s,    u"*Σοφία"_s, u"*zebra*"_s, u"(RECYCLER)*"_s,
-                               u"*a?c*"_s,  u"[k-s]*"_s, u"*😀*"_s,    u"*ß*"_s,     u"*#*"_s,
+    const QStringList patterns{u""_s,        u"*"_s,       u"kelvin"_s,        u"KELVIN*"_s, u"*mass*"_s,
+                               u"*план*"_s,  u"ёж*"_s,     u"*Σοφία"_s,        u"*zebra*"_s, u"(RECYCLER)*"_s,
+                               u"*a?c*"_s,   u"[k-s]*"_s,  u"*😀*"_s,           u"*ß*"_s,     u"*#*"_s,
                                u"?работа"_s, u"работа*"_s, u"\uFEFFработа*"_s, u"*работа"_s, u"?работ?"_s};
     const QStringList texts{u""_s,
                             u"Kelvin"_s,
@@ -147,6 +148,85 @@ TEST(JetLike, Utf8TextGivesTheSameAnswers)
     }
     EXPECT_TRUE(JetLike(u""_s).matchesUtf8(nullptr, 0));
     EXPECT_FALSE(JetLike(u"?"_s).matchesUtf8(nullptr, 0));
+}
+
+// "*lit*" on UTF-8 finds its candidates by one letter's last byte, which other letters share
+// ("º", "Ѻ" end like "к"; "Ѐ" ends like "р", "ѐ" like "А"), and matches the rest around it.
+TEST(JetLike, Utf8ContainsFindsEveryCaseAroundAnyLetter)
+{
+    struct Case
+    {
+        const char* pattern;
+        QByteArray text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"*квазар*", "КВАЗАР", true},
+        {"*квазар*", "далёкий Квазар.", true},
+        {"*квазар*", "кВаЗаР", true},
+        {"*квазар*", "квазаР", true},
+        {"*КВАЗАР*", "ква квази квазар", true},
+        {"*квазар*", "квазаp", false}, // Latin "p"
+        {"*квазар*", "ква зар", false},
+        {"*квазар*", "xвазар", false},
+        {"*квазар*", "вазар", false},
+        {"*аза*", "ааза", true},
+        {"*ёж*", "ЁЖИК", true},
+        {"*ЁЖ*", "ёжик", true},
+        {"*ёж*", "ЕЖИК", false},
+        {"*елка*", "ёлка", false},
+        {"*ѐж*", "ЀЖ", true},
+        {"*Ѐ*", "ѐ", true},
+        {"*ѐ*", "р", false},
+        {"*ѐ*", "А", false},
+        {"*Ѐ*", "ар", false},
+        {"*к*", "º", false},
+        {"*к*", "Ѻ", false},
+        {"*к*", "ѻºК", true},
+        {"*ok*", "O\u212A", true}, // KELVIN SIGN folds to "k"
+        {"*\u212A*", "ok", true},
+        {"*mass*", "MA\u017F\u017F", true}, // LONG S folds to "s"
+        {"*straße*", "STRA\u1E9EE", true},  // CAPITAL SHARP S folds to "ß", a byte longer
+        {"*ß*", "ss", false},
+        {"*аб*", "б", false},
+        {"*аб*", "а", false},
+        {"*ба*", "бба", true},
+        {"*к*", "\xBA", false},        // a lone continuation byte
+        {"*к*", "\xD0\xD0\xBA", true}, // a lone lead byte before "к"
+        {"*кв*", "\xD0\xBA\xBA\xD0\xB2", false},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const JetLike like(pattern);
+        EXPECT_EQ(like.matchesUtf8(c.text.constData(), c.text.size()), c.expected)
+            << c.pattern << " / " << c.text.toStdString();
+        EXPECT_EQ(like.matches(qvl::db::textFromUtf8(c.text.constData(), c.text.size())), c.expected)
+            << c.pattern << " / " << c.text.toStdString();
+    }
+}
+
+// Texts and masks drawn from letters whose bytes are alike, and stray bytes: the UTF-8 search gives
+// what the same mask gives on the text read as characters.
+TEST(JetLike, Utf8ContainsAgreesWithTheTextOnLookAlikeBytes)
+{
+    const char* const letters[] = {"к", "К", "з", "З", "а", "А", "º",      "Ѻ", "ё", "Ё",      "е", "Е",
+                                   "Ѐ", "ѐ", "р", "Р", "k", "K", "\u212A", "s", "S", "\u017F", "ß", " "};
+    const char* const strays[] = {"\xBA", "\xD0", "\xD1", "\xE2\x84"};
+    std::mt19937 rng(35);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray mask = "*";
+        for (int i = 1 + pick(4); i > 0; --i)
+            mask += letters[pick(int(std::size(letters)))];
+        mask += "*";
+        QByteArray text;
+        for (int i = pick(40); i > 0; --i)
+            text += pick(8) ? letters[pick(int(std::size(letters)))] : strays[pick(int(std::size(strays)))];
+        const JetLike like(QString::fromUtf8(mask));
+        ASSERT_EQ(like.matchesUtf8(text.constData(), text.size()),
+                  like.matches(qvl::db::textFromUtf8(text.constData(), text.size())))
+            << mask.toStdString() << " / " << text.toHex(' ').toStdString();
+    }
 }
 
 TEST(JetSortOrder, Utf8OrdersAgreeWithUtf16)

@@ -50,6 +50,10 @@ private:
     bool matchOne(const Token& token, char16_t c) const;
     // Whether the literal matches the UTF-8 text at byte pos; end receives the byte after it.
     bool literalAtUtf8(const unsigned char* text, std::size_t size, std::size_t pos, std::size_t& end) const;
+    // Whether the literal matches the UTF-8 text with the last byte of its anchor character at byte last.
+    bool literalAroundUtf8(const unsigned char* text, std::size_t size, std::size_t last) const;
+    bool containsUtf8(const unsigned char* text, std::size_t size) const;
+    bool containsPairUtf8(const unsigned char* text, std::size_t size, std::size_t first, std::size_t last) const;
     bool matchGeneral(QStringView text) const;
 
     std::vector<Token> m_tokens;
@@ -57,8 +61,17 @@ private:
     QString m_literal;
     // Per literal character, the UTF-8 forms of every character that folds to it.
     std::vector<std::vector<std::string>> m_utf8Forms;
-    std::array<bool, 256> m_utf8Start{};         // lead bytes of the first character's forms
-    std::vector<unsigned char> m_utf8StartBytes; // the same as a list
+    // "*lit*" looks for the last bytes of one character's forms, the character whose bytes are rarest
+    // in text: the first byte of a Cyrillic letter is the same for almost every letter, the last
+    // tells the letter apart.
+    std::size_t m_anchor = 0;                     // index of that character in the literal
+    std::array<bool, 256> m_anchorLast{};         // the last bytes of its forms
+    std::vector<unsigned char> m_anchorLastBytes; // the same as a list
+    // When the character after the anchor has forms of one length, its last byte lies that far
+    // after the anchor's: testing both bytes at once leaves few candidates even for common letters.
+    std::size_t m_pairDistance = 0; // 0: no such pair
+    std::array<bool, 256> m_pairLast{};
+    std::vector<unsigned char> m_pairLastBytes;
     Shape m_shape = Shape::General;
     bool m_valid = true;
 };
