@@ -17,6 +17,7 @@
 #include "ui/formregistry.h"
 #include "ui/modal.h"
 #include "ui/noteedit.h"
+#include "ui/runguard.h"
 #include "ui/textbox.h"
 #include "ui/viewers.h"
 #include "ui/windowops.h"
@@ -307,6 +308,11 @@ void AppContext::StartApplication()
 
 void AppContext::endSession()
 {
+    // A long command (a template run) stops first; the session ends once it has returned.
+    if (ui::RunGuardHeld()) {
+        ui::RequestQuit([this] { endSession(); });
+        return;
+    }
     m_sessionEnding = true;
     ui::CloseOpenModals();
     // Start-up ends first; it closes the program at its end.

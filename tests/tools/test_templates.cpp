@@ -124,11 +124,16 @@ public:
         log.push_back("open");
         return !failOpen;
     }
-    bool add(const QString& group, const QString& title, const QString& text) override
+    bool write(const QString& group, std::span<const TemplateNote> batch, qint64& written) override
     {
-        if (failAtNote > 0 && int(notes.size()) + 1 == failAtNote)
-            return false;
-        notes.push_back({group, title, text});
+        batches.push_back(batch.size());
+        written = 0;
+        for (const TemplateNote& note : batch) {
+            if (failAtNote > 0 && int(notes.size()) + 1 == failAtNote)
+                return false;
+            notes.push_back({group, note.title, note.text});
+            ++written;
+        }
         return true;
     }
     void countAdded(qint64 n) override
@@ -143,6 +148,7 @@ public:
     int failAtNote = 0;
     std::vector<StoredNote> notes;
     std::vector<qint64> counted;
+    std::vector<std::size_t> batches; // the size of each write
     std::vector<std::string>& log;
     explicit FakeSink(std::vector<std::string>& l) : log(l) {}
 };
