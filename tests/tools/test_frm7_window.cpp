@@ -14,12 +14,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -422,6 +425,27 @@ TEST_F(RequestWindow, WatchTakesNewlyCopiedTextOnceAndNeverTheTextPresentAtLoad)
     EXPECT_TRUE(autoAccept()->isChecked());
     EXPECT_FALSE(window->bClpbrdCheck);
     EXPECT_TRUE(window->bAutoAcceptChngClpbrd);
+}
+
+TEST_F(RequestWindow, TheClipboardTextIsReadOnlyAfterTheClipboardSignalledAChange)
+{
+    watch()->setChecked(true);
+    // Between changes the watch reads nothing: a text put there without the change signal is not
+    // seen by any number of ticks.
+    {
+        const QSignalBlocker quiet(QGuiApplication::clipboard());
+        ui::SetClipboardText(QStringLiteral("unannounced"));
+    }
+    window->Tim1_Timer();
+    window->Tim1_Timer();
+    EXPECT_EQ(ui::GetText(box()), QString());
+
+    // A change while the watch is off is taken as soon as it is ticked again.
+    watch()->setChecked(false);
+    ui::SetClipboardText(QStringLiteral("copied while off"));
+    EXPECT_EQ(ui::GetText(box()), QString());
+    watch()->setChecked(true);
+    EXPECT_EQ(ui::GetText(box()), QStringLiteral("copied while off"));
 }
 
 TEST_F(RequestWindow, AutoAcceptClosesOnANewTextOnly)
