@@ -5,11 +5,13 @@
 #include "store/store_fixture.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <numeric>
 #include <sqlite3.h>
 
 using namespace qvl::tools;
@@ -187,6 +189,29 @@ public:
     FakePrompter& prompter;
 };
 
+// Digits, each after a pause, so that a run of a few notes spans several batches.
+class SlowDigits : public IRandomSource
+{
+public:
+    double nextDouble() override
+    {
+        QThread::msleep(15);
+        return 0.5;
+    }
+};
+
+class FakeProgress : public ITemplateRunProgress
+{
+public:
+    bool carryOn(qint64 written, qint64 count) override
+    {
+        calls.push_back({written, count});
+        return int(calls.size()) != stopAtCall;
+    }
+    int stopAtCall = 0; // 0: never
+    std::vector<std::pair<qint64, qint64>> calls;
+};
+
 // Answers "A<note>.<k>", carrying the flags it was given.
 TextAnswer Typed(const TextRequest& r, const QString& text)
 {
@@ -203,7 +228,8 @@ class TemplateRun : public ::testing::Test
 protected:
     bool run(const QString& title, const QString& text, qint64 count, const QString& group = U("Группа"))
     {
-        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(1500, 3000)};
+        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(1500, 3000), *random};
+        ports.progress = progress;
         return CreateTemplateNotes(group, title, text, count, ports);
     }
     QStringList titles() const
@@ -233,6 +259,8 @@ protected:
     FakePrompter prompter;
     FakeVisibility windows{log, prompter};
     FakeMessages messages;
+    IRandomSource* random = &SystemRandomSource();
+    ITemplateRunProgress* progress = nullptr;
 };
 
 TEST_F(TemplateRun, NumbersArePaddedToTheDigitsOfTheCountAndComeBeforeTheRandomTags)
@@ -326,8 +354,64 @@ TEST_F(TemplateRun, StopEndsTheRunWithoutTheCurrentNoteAndLeavesTheCounter)
     };
     EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
     EXPECT_EQ(titles(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    // Each answered note was written before the next request.
+    EXPECT_EQ(sink.batches, (std::vector<std::size_t>{1, 1}));
     EXPECT_TRUE(sink.counted.empty());
     EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
+}
+
+TEST_F(TemplateRun, WritesInTimedBatchesAndAStopBetweenThemKeepsWhatIsWrittenWithoutTheCount)
+{
+    SlowDigits slow;
+    FakeProgress look;
+    random = &slow;
+    progress = &look;
+    const auto cumulative = [this](std::size_t batches) {
+        return qint64(std::accumulate(sink.batches.begin(), sink.batches.begin() + qsizetype(batches), std::size_t(0)));
+    };
+
+    // Straight through: several batches, the progress consulted after each but the last.
+    EXPECT_TRUE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
+    EXPECT_EQ(sink.notes.size(), 30u);
+    EXPECT_EQ(texts().front(), QStringLiteral("01"));
+    EXPECT_EQ(texts().back(), QStringLiteral("30"));
+    ASSERT_GE(sink.batches.size(), 3u);
+    ASSERT_EQ(look.calls.size(), sink.batches.size() - 1);
+    for (std::size_t k = 0; k < look.calls.size(); ++k)
+        EXPECT_EQ(look.calls[k], std::make_pair(cumulative(k + 1), qint64(30)));
+    EXPECT_EQ(sink.counted, std::vector<qint64>{30});
+
+    // Stopped at the second look: the two batches written stay, nothing more is made or counted.
+    sink.notes.clear();
+    sink.batches.clear();
+    sink.counted.clear();
+    look.calls.clear();
+    look.stopAtCall = 2;
+    EXPECT_FALSE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
+    ASSERT_EQ(sink.batches.size(), 2u);
+    EXPECT_EQ(qint64(sink.notes.size()), cumulative(2));
+    EXPECT_LT(sink.notes.size(), 30u);
+    EXPECT_EQ(look.calls.size(), 2u);
+    EXPECT_TRUE(sink.counted.empty());
+
+    // "Без запроса" goes back to timed batches for the rest of the run.
+    sink.notes.clear();
+    sink.batches.clear();
+    look.calls.clear();
+    look.stopAtCall = 0;
+    prompter.answer = [](const TextRequest& r, int) {
+        TextAnswer a = Typed(r, QStringLiteral("a"));
+        a.noMoreQuestions = true;
+        return a;
+    };
+    EXPECT_TRUE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<@>"), 30));
+    EXPECT_EQ(prompter.requests.size(), 1u);
+    ASSERT_EQ(sink.notes.size(), 30u);
+    EXPECT_EQ(sink.notes[0].text, QStringLiteral("a"));
+    EXPECT_EQ(sink.notes[1].text, QString());
+    ASSERT_GE(sink.batches.size(), 3u);
+    EXPECT_EQ(sink.batches.front(), 1u);
+    EXPECT_FALSE(look.calls.empty());
 }
 
 TEST_F(TemplateRun, NoMoreQuestionsKeepsThatAnswerAndEmptiesEveryLaterRequest)
@@ -451,17 +535,32 @@ TEST_F(TemplateStoreRun, NoTransactionIsOpenWhileATextIsAskedAndAStopKeepsTheEar
 
 TEST_F(TemplateStoreRun, AWriteThatFailsPartWayKeepsTheNotesBeforeItAndTheCounter)
 {
-    // The file fills up at the fourth note.
+    // The file fills up at the fourth note: notes 1 and 2 of the run go in, note 3 fails.
     qvl::test::execSql(file, QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON Data1 WHEN (SELECT count(*) FROM "
                                             "Data1) >= 3 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
     prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("x")); };
-    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
-    EXPECT_EQ(qvl::test::readNotes(file).size(), 3u);
-    EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
-    EXPECT_EQ(log, (std::vector<std::string>{"hide", "show"}));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("database or disk is full")))
-        << messages.shown[0].text.toStdString();
+    const struct
+    {
+        const char* what;
+        QString text;
+        std::vector<std::string> log;
+    } cases[] = {{"each answered note written alone", QStringLiteral("<@>"), {"hide", "show"}},
+                 {"the notes of one batch", QStringLiteral("<#>"), {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvl::test::execSql(file, QStringLiteral("DELETE FROM Data1 WHERE id > 1"));
+        log.clear();
+        messages.shown.clear();
+        EXPECT_FALSE(run(QStringLiteral("<#>"), c.text, 5));
+        const auto notes = qvl::test::readNotes(file);
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[2].title, QStringLiteral("2"));
+        EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
+        EXPECT_EQ(log, c.log);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("database or disk is full")))
+            << messages.shown[0].text.toStdString();
+    }
 }
 
 } // namespace
