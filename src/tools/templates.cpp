@@ -23,11 +23,29 @@ double RoundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+// A number written in plain digits, as nearly every tag writes its numbers: read without the
+// general number readers, which cost more than the rest of a tag's expansion.
+std::optional<qint64> PlainDigits(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 // A length: the whole text, blanks around it allowed, a finite number rounded half to even.
 std::optional<qint64> ReadLength(QStringView text)
 {
+    text = text.trimmed();
+    if (const std::optional<qint64> digits = PlainDigits(text))
+        return digits;
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double whole = RoundHalfEven(value);
@@ -53,9 +71,16 @@ QChar RequestMark(const QString& textTemplate)
 double SumTerms(QStringView maskText)
 {
     double sum = 0;
-    for (QStringView term : maskText.split(u'+'))
-        sum = RoundHalfEven(sum + store::leadingNumber(term.trimmed()));
-    return sum;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype plus = maskText.indexOf(u'+', from);
+        const QStringView term = maskText.sliced(from, (plus < 0 ? maskText.size() : plus) - from).trimmed();
+        const std::optional<qint64> digits = PlainDigits(term);
+        sum = RoundHalfEven(sum + (digits ? double(*digits) : store::leadingNumber(term)));
+        if (plus < 0)
+            return sum;
+        from = plus + 1;
+    }
 }
 
 ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
@@ -75,13 +100,15 @@ ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
             out.ok = false;
             break;
         }
-        const QList<QStringView> parts = s.sliced(inner, end - inner).split(u',');
-        if (parts.size() != 2) {
+        // Exactly two parts: one comma.
+        const QStringView inside = s.sliced(inner, end - inner);
+        const qsizetype comma = inside.indexOf(u',');
+        if (comma < 0 || inside.indexOf(u',', comma + 1) >= 0) {
             out.ok = false;
             break;
         }
-        const double mask = SumTerms(parts[0]);
-        const std::optional<qint64> length = ReadLength(parts[1]);
+        const double mask = SumTerms(inside.first(comma));
+        const std::optional<qint64> length = ReadLength(inside.sliced(comma + 1));
         if (mask < 0 || mask > 255 || !length) {
             out.ok = false;
             break;
