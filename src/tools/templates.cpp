@@ -240,12 +240,17 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
             if (!writeBatch())
                 break;
             slice.restart();
-        } else if (slice.hasExpired(kTemplateSliceMs)) {
-            if (!writeBatch())
-                break;
-            if (i < count && !progress.carryOn(written, count))
+        } else {
+            if (slice.hasExpired(kTemplateSliceMs)) {
+                if (!writeBatch())
+                    break;
+                slice.restart();
+            }
+            // A stop keeps the notes made so far: they are written before the run ends.
+            if (i < count && !progress.carryOn(written, count)) {
                 stopped = true;
-            slice.restart();
+                writeBatch();
+            }
         }
     }
     if (!stopped && !failed)

@@ -104,16 +104,18 @@ public:
     virtual QString errorText() const = 0;
 };
 
-// A run's batches last about this long; between two of them the program answers its windows.
+// A run's batches last about this long.
 inline constexpr int kTemplateSliceMs = 100;
 
-// Between two batches of a run: lets the program answer, shows how far the run has come and says
-// whether it goes on. Not called while a text is asked (the request window answers then).
+// Called after each note of a run that was not asked for: lets the program answer (the caller
+// decides how often), shows how far the run has come and says whether it goes on. Never called
+// while a text is asked or a batch is being written.
 class ITemplateRunProgress
 {
 public:
     virtual ~ITemplateRunProgress() = default;
-    // written of count notes are in the database; false stops the run before its next note.
+    // written of count notes are in the database; false stops the run before its next note (the
+    // notes made until then are still written).
     virtual bool carryOn(qint64 written, qint64 count) = 0;
 };
 
@@ -144,7 +146,8 @@ inline const QString kTemplateWriteErrorTitle = QStringLiteral("Добавлен
 // string) is asked through the prompter. While the text template holds a "<@>" every window is
 // hidden; they are shown again at the end whatever happens. Notes are written in batches of about
 // kTemplateSliceMs, and a note that was asked for is written before the next request; no batch is
-// open while a text is asked. After each timed batch the progress port may stop the run. A
+// open while a text is asked. After every note that was not asked for the progress port may stop
+// the run. A
 // completed run adds count to the added-notes counter. A stop (at a request or from the progress
 // port) ends the run without the note in hand; a database error ends it and is shown after the
 // windows are back; either way the notes written before stay and the counter is unchanged. True

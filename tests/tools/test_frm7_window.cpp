@@ -380,6 +380,7 @@ TEST_F(GeneratorWindow, ALongRunShowsItsCountInAModalPopUpAndStopsOnlyWhenTheQue
     bool modal = false;
     QStringList popUpTexts;
     QString popUpCaption;
+    QPointer<QWidget> popUpSeen;
     std::function<void()> watch = [&] {
         auto* popup = qobject_cast<ui::Frm0_PopUp*>(ui::FindForm(QStringLiteral("Frm0_PopUp")));
         if (!popup || !popup->isVisible()) {
@@ -389,6 +390,7 @@ TEST_F(GeneratorWindow, ALongRunShowsItsCountInAModalPopUpAndStopsOnlyWhenTheQue
         popUpTexts << ui::GetText(popup->textBox());
         popUpCaption = popup->windowTitle();
         if (shownAfterMs < 0) {
+            popUpSeen = popup;
             shownAfterMs = clock.elapsed();
             modal = popup->isModal();
             // Esc asks; "Нет" goes on.
@@ -433,6 +435,8 @@ TEST_F(GeneratorWindow, ALongRunShowsItsCountInAModalPopUpAndStopsOnlyWhenTheQue
     EXPECT_EQ(asked.buttonSet, ui::msg::YesNo);
     EXPECT_EQ(asked.defaultIndex, 0);
     EXPECT_EQ(asked.sessionEndResult, ui::msg::Yes);
+    // Gone before the report opens, which may take it for its parent.
+    EXPECT_TRUE(popUpSeen.isNull());
     EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
 }
 

@@ -11,7 +11,7 @@
 
 #include <deque>
 #include <functional>
-#include <numeric>
+#include <set>
 #include <sqlite3.h>
 
 using namespace qvl::tools;
@@ -360,41 +360,47 @@ TEST_F(TemplateRun, StopEndsTheRunWithoutTheCurrentNoteAndLeavesTheCounter)
     EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
 }
 
-TEST_F(TemplateRun, WritesInTimedBatchesAndAStopBetweenThemKeepsWhatIsWrittenWithoutTheCount)
+TEST_F(TemplateRun, WritesInTimedBatchesAndAStopKeepsTheNotesMadeWithoutTheCount)
 {
     SlowDigits slow;
     FakeProgress look;
     random = &slow;
     progress = &look;
-    const auto cumulative = [this](std::size_t batches) {
-        return qint64(std::accumulate(sink.batches.begin(), sink.batches.begin() + qsizetype(batches), std::size_t(0)));
-    };
 
-    // Straight through: several batches, the progress consulted after each but the last.
+    // Straight through: several batches; the progress is consulted after every note but the
+    // last, and hears of the notes once their batch is written.
     EXPECT_TRUE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
     EXPECT_EQ(sink.notes.size(), 30u);
     EXPECT_EQ(texts().front(), QStringLiteral("01"));
     EXPECT_EQ(texts().back(), QStringLiteral("30"));
     ASSERT_GE(sink.batches.size(), 3u);
-    ASSERT_EQ(look.calls.size(), sink.batches.size() - 1);
-    for (std::size_t k = 0; k < look.calls.size(); ++k)
-        EXPECT_EQ(look.calls[k], std::make_pair(cumulative(k + 1), qint64(30)));
+    ASSERT_EQ(look.calls.size(), 29u);
+    std::set<qint64> heard;
+    for (std::size_t k = 0; k < look.calls.size(); ++k) {
+        EXPECT_EQ(look.calls[k].second, 30);
+        EXPECT_LE(look.calls[k].first, qint64(k + 1));
+        heard.insert(look.calls[k].first);
+    }
+    std::set<qint64> written{0};
+    std::size_t sum = 0;
+    for (std::size_t k = 0; k + 1 < sink.batches.size(); ++k)
+        written.insert(qint64(sum += sink.batches[k]));
+    EXPECT_EQ(heard, written);
     EXPECT_EQ(sink.counted, std::vector<qint64>{30});
 
-    // Stopped at the second look: the two batches written stay, nothing more is made or counted.
+    // Stopped after note 12: the notes made are written, nothing more is made or counted.
     sink.notes.clear();
-    sink.batches.clear();
     sink.counted.clear();
     look.calls.clear();
-    look.stopAtCall = 2;
+    look.stopAtCall = 12;
     EXPECT_FALSE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
-    ASSERT_EQ(sink.batches.size(), 2u);
-    EXPECT_EQ(qint64(sink.notes.size()), cumulative(2));
-    EXPECT_LT(sink.notes.size(), 30u);
-    EXPECT_EQ(look.calls.size(), 2u);
+    EXPECT_EQ(sink.notes.size(), 12u);
+    EXPECT_EQ(texts().back(), QStringLiteral("12"));
+    EXPECT_EQ(look.calls.size(), 12u);
     EXPECT_TRUE(sink.counted.empty());
 
-    // "Без запроса" goes back to timed batches for the rest of the run.
+    // "Без запроса" goes back to timed batches for the rest of the run; an asked note is never
+    // followed by a look at the progress, whose pop-up would stand over the request windows.
     sink.notes.clear();
     sink.batches.clear();
     look.calls.clear();
@@ -411,7 +417,7 @@ TEST_F(TemplateRun, WritesInTimedBatchesAndAStopBetweenThemKeepsWhatIsWrittenWit
     EXPECT_EQ(sink.notes[1].text, QString());
     ASSERT_GE(sink.batches.size(), 3u);
     EXPECT_EQ(sink.batches.front(), 1u);
-    EXPECT_FALSE(look.calls.empty());
+    EXPECT_EQ(look.calls.size(), 28u);
 }
 
 TEST_F(TemplateRun, NoMoreQuestionsKeepsThatAnswerAndEmptiesEveryLaterRequest)

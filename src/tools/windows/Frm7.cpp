@@ -147,8 +147,12 @@ public:
     RunProgress() { m_clock.start(); }
     ~RunProgress() override
     {
-        if (m_popup)
-            m_popup->finish();
+        if (!m_popup)
+            return;
+        m_popup->finish();
+        // Gone at once, not later: the report that follows takes the active window as its parent,
+        // which may still be the pop-up, and would go with it.
+        delete m_popup.data();
     }
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -157,9 +161,15 @@ public:
     {
         if (m_stop)
             return false;
+        // Often enough that a client asking question after question (an assistive tool walking
+        // the windows) waits little for each answer; seldom enough to cost the run next to nothing.
+        if (m_sinceEvents.isValid() && m_sinceEvents.nsecsElapsed() < kEventsEveryNs)
+            return true;
+        m_sinceEvents.start();
         if (!m_popup && m_clock.hasExpired(Frm7::kPopUpAfterMs))
             showPopUp();
-        if (m_popup) {
+        if (m_popup && written != m_shownWritten) {
+            m_shownWritten = written;
             ui::SetCaption(m_popup, m_popup->tag() + QStringLiteral(" [%1 из %2]").arg(written).arg(count));
             m_popup->textBox()->setPlainText(
                 QStringLiteral("Пожалуйста подождите, происходит добавление заметок: %1 из %2.\n"
@@ -203,7 +213,11 @@ private:
             m_stop = true;
     }
 
+    static constexpr qint64 kEventsEveryNs = 500'000;
+
     QElapsedTimer m_clock;
+    QElapsedTimer m_sinceEvents;
+    qint64 m_shownWritten = -1;
     QPointer<RunPopUp> m_popup;
     bool m_stop = false;
     bool m_asking = false;
