@@ -92,6 +92,10 @@ TEST(ExpandGeneratorTags, GivesStringsOfTheMaskedClassesAndLengths)
                  {"<~( 4 , 3 )>", 3, kDigits},
                  {"<~(6,15)>", 15, kDigits + u' '},
                  {"<~(16+2,20)>", 20, kCapitals + u' '},
+                 {"<~(004,007)>", 7, kDigits},
+                 {"<~(4,2.5)>", 2, kDigits},
+                 {"<~(4, 3.5 )>", 4, kDigits},
+                 {"<~(4,1e1)>", 10, kDigits},
                  {"<~(4,0)>", 0, {}},
                  {"<~(0,0)>", 0, {}}};
     for (const auto& c : cases) {
