@@ -1,7 +1,8 @@
-// The template generator writing 10,000 notes from the default templates, one transaction per
-// note, against a bare SQLite insert of the same rows with one transaction per row, the two in
-// turns on fresh files in the same run. Both sides draw the same number of random numbers from the
-// system's source for each row, so that a slow source weighs on both alike.
+// The template generator writing 100,000 notes from the default templates, in its timed batches,
+// against a bare SQLite insert of the same rows in one transaction, the two in turns on fresh files
+// in the same run. Both sides draw the same number of random numbers from the system's source for
+// each row, so that a slow source weighs on both alike. Then the random-string tags of one long
+// text expanded against a one-pass expansion of the same tags from the same numbers.
 
 #include "benchsupport.h"
 
@@ -15,13 +16,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace qvl;
 
 namespace {
 
-constexpr int kTemplateNotes = 10000;
+constexpr int kTemplateNotes = 100000;
 
 const QString kGroup = QStringLiteral("_Test_generators_record");
 const QString kTitle = QStringLiteral("Текст заголовка (<#>)");
@@ -62,7 +64,8 @@ qint64 countRows(const QString& path)
     return count.columnInt64(0);
 }
 
-// The generator's run on the file at path, as the template window starts it.
+// The generator's run on the file at path, as the template window starts it (its progress port
+// lets events through between batches; here there are none to let through).
 qint64 templateRun(const QString& path)
 {
     bench::Host host;
@@ -91,10 +94,10 @@ struct CountingSource : tools::IRandomSource
 
 struct BareRows
 {
-    std::vector<QByteArray> titles;
-    std::vector<QByteArray> texts;
+    std::vector<QString> titles;
+    std::vector<QString> texts;
     std::vector<qint64> draws; // the random numbers each row's strings took
-    QByteArray group;
+    QString group;
 };
 
 // The same rows, made before the clock starts.
@@ -103,19 +106,25 @@ BareRows bareRows()
     BareRows rows;
     for (int i = 1; i <= kTemplateNotes; ++i) {
         QString title = kTitle;
-        title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
+        title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
         CountingSource source;
-        rows.titles.push_back(tools::ExpandGeneratorTags(title, source).text.toUtf8());
-        rows.texts.push_back(tools::ExpandGeneratorTags(kText, source).text.toUtf8());
+        rows.titles.push_back(tools::ExpandGeneratorTags(title, source).text);
+        rows.texts.push_back(tools::ExpandGeneratorTags(kText, source).text);
         rows.draws.push_back(source.draws);
     }
-    rows.group = kGroup.toUtf8();
+    rows.group = kGroup;
     return rows;
 }
 
-// The rows inserted into the file at path, each in a transaction of its own after drawing as many
-// random numbers from the system's source as its strings took.
-qint64 bareInsertPerRow(const QString& path, const BareRows& rows)
+void bindText(sqlite3_stmt* insert, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The rows inserted into the file at path in one transaction, each after drawing as many random
+// numbers from the system's source as its strings took.
+qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
 {
     std::vector<quint64> random(std::size_t(*std::max_element(rows.draws.begin(), rows.draws.end())));
     sqlite3* db = nullptr;
@@ -124,22 +133,20 @@ qint64 bareInsertPerRow(const QString& path, const BareRows& rows)
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Data1(ProgramLanguage, TitleFunction, TextFunction) VALUES(?1,?2,?3)", -1,
                        &insert, nullptr);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
     for (int i = 0; i < kTemplateNotes; ++i) {
         QRandomGenerator::system()->fillRange(random.data(), qsizetype(rows.draws[std::size_t(i)]));
         benchmark::DoNotOptimize(random.data());
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::abort();
-        sqlite3_bind_text(insert, 1, rows.group.constData(), int(rows.group.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, rows.titles[std::size_t(i)].constData(), int(rows.titles[std::size_t(i)].size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, rows.texts[std::size_t(i)].constData(), int(rows.texts[std::size_t(i)].size()),
-                          SQLITE_STATIC);
+        bindText(insert, 1, rows.group);
+        bindText(insert, 2, rows.titles[std::size_t(i)]);
+        bindText(insert, 3, rows.texts[std::size_t(i)]);
         if (sqlite3_step(insert) != SQLITE_DONE)
             std::abort();
         sqlite3_reset(insert);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::abort();
     }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
     sqlite3_finalize(insert);
     sqlite3_close(db);
     return countRows(path);
@@ -153,13 +160,96 @@ void TemplateNotes(benchmark::State& state)
     QString barePath;
     bench::timedInTurns(
         state, {"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
-        {"BareInsertPerRow", [&] { barePath = freshFile("bare.qvl"); },
-         [&] { return bareInsertPerRow(barePath, rows); }});
+        {"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
+         [&] { return bareInsertOneTransaction(barePath, rows); }});
 }
 
 } // namespace
 
 BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- Tag expansion -----------------------------------------------------------------------------
+// "ab <~(1,1)> " repeated: the expansion against a one-pass floor that reads the same tags with the
+// least parsing and appends the same strings from the same numbers. Equal ratios at both sizes show
+// a cost linear in the text.
+
+namespace {
+
+// The same numbers on every run, so that both sides give the same text.
+struct SteppingSource : tools::IRandomSource
+{
+    double nextDouble() override
+    {
+        x = std::fmod(x + 0.6180339887, 1.0);
+        return x;
+    }
+    double x = 0;
+};
+
+QString taggedText(int tags)
+{
+    return QStringLiteral("ab <~(1,1)> ").repeated(tags);
+}
+
+QString onePassExpansion(const QString& text, tools::IRandomSource& random)
+{
+    QString out;
+    out.reserve(text.size());
+    const QStringView s(text);
+    qsizetype copied = 0;
+    for (;;) {
+        const qsizetype start = s.indexOf(u"<~(", copied);
+        if (start < 0)
+            break;
+        const qsizetype comma = s.indexOf(u',', start);
+        const qsizetype end = s.indexOf(u")>", comma);
+        const int mask = s.sliced(start + 3, comma - start - 3).toInt();
+        const int length = s.sliced(comma + 1, end - comma - 1).toInt();
+        out += s.sliced(copied, start - copied);
+        out += *tools::GenerateRandomString(length, mask, random);
+        copied = end + 2;
+    }
+    out += s.sliced(copied);
+    return out;
+}
+
+void TagExpansion(benchmark::State& state)
+{
+    const int tags = int(state.range(0));
+    const QString text = taggedText(tags);
+    {
+        SteppingSource a;
+        SteppingSource b;
+        const tools::ExpandedText expanded = tools::ExpandGeneratorTags(text, a);
+        if (!expanded.ok || expanded.text != onePassExpansion(text, b))
+            std::abort();
+    }
+    const std::string name = "TagExpansion/" + std::to_string(tags);
+    SteppingSource source;
+    bench::timedInTurns(state,
+                        {name, [&] { source = {}; },
+                         [&] {
+                             const tools::ExpandedText e = tools::ExpandGeneratorTags(text, source);
+                             benchmark::DoNotOptimize(e.text.constData());
+                             return qint64(e.text.size());
+                         }},
+                        {name + "/one pass", [&] { source = {}; },
+                         [&] {
+                             const QString e = onePassExpansion(text, source);
+                             benchmark::DoNotOptimize(e.constData());
+                             return qint64(e.size());
+                         }});
+}
+
+} // namespace
+
+BENCHMARK(TagExpansion)
+    ->ArgName("tags")
+    ->Arg(10000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // ---- Random-string tags ------------------------------------------------------------------------
 // A tag's string of the longest length, by class mask, timed in turns with a bare fill: the same
@@ -212,8 +302,13 @@ int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    int status = bench::printRatios(
-        {{"TemplateNotes", "BareInsertPerRow", "bare insert, one transaction and the same random draws per row"}});
+    int status = bench::printRatios({{"TemplateNotes", "BareInsertOneTransaction",
+                                      "bare insert in one transaction, the same random draws per row"}});
+    for (const int tags : {10000, 160000}) {
+        const std::string name = "TagExpansion/" + std::to_string(tags);
+        if (bench::printRatio(name, name + "/one pass", "one pass"))
+            status |= bench::checkRows(bench::g_figures[name].rows, bench::g_figures[name + "/one pass"].rows);
+    }
     for (const int mask : {1, 2, 4, 52, 64, 127}) {
         const std::string name = "RandomString/" + std::to_string(mask);
         if (bench::printRatio(name, name + "/bare fill", "bare fill"))

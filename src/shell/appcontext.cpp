@@ -17,6 +17,7 @@
 #include "ui/formregistry.h"
 #include "ui/modal.h"
 #include "ui/noteedit.h"
+#include "ui/runguard.h"
 #include "ui/textbox.h"
 #include "ui/viewers.h"
 #include "ui/windowops.h"
@@ -309,6 +310,11 @@ void AppContext::endSession()
     if (!m_sessionEnding) {
         m_sessionEnding = true;
         emit sessionEnding();
+    }
+    // A long command (a template run) stops first; the session ends once it has returned.
+    if (ui::RunGuardHeld()) {
+        ui::RequestQuit([this] { endSession(); });
+        return;
     }
     ui::CloseOpenModals();
     // Start-up ends first; it closes the program at its end.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace qvl::store {
 
@@ -14,5 +15,19 @@ namespace qvl::store {
 // when it failed.
 std::optional<db::StoreError> InsertNoteRow(const StoreState& state, const QString& group, const QString& title,
                                             const QString& text);
+
+struct NoteFields
+{
+    QString group;
+    QString title;
+    QString text;
+};
+
+// Appends the notes to the connected database in one transaction, in their order, leaving the
+// counters alone. A note the engine refuses ends the batch: the notes before it are still
+// committed where the engine allows, the rest are not written. written: how many of the notes the
+// file holds now. The engine's error when one failed.
+std::optional<db::StoreError> InsertNoteRows(const StoreState& state, std::span<const NoteFields> notes,
+                                             qint64& written);
 
 } // namespace qvl::store

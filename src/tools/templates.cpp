@@ -2,9 +2,13 @@
 
 #include "platform/db/db.h"
 #include "store/description.h"
+#include "store/noterows.h"
 #include "store/notestore.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <vector>
 
 namespace qvl::tools {
 
@@ -19,11 +23,29 @@ double RoundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+// A number written in plain digits, as nearly every tag writes its numbers: read without the
+// general number readers, which cost more than the rest of a tag's expansion.
+std::optional<qint64> PlainDigits(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 // A length: the whole text, blanks around it allowed, a finite number rounded half to even.
 std::optional<qint64> ReadLength(QStringView text)
 {
+    text = text.trimmed();
+    if (const std::optional<qint64> digits = PlainDigits(text))
+        return digits;
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double whole = RoundHalfEven(value);
@@ -49,33 +71,44 @@ QChar RequestMark(const QString& textTemplate)
 double SumTerms(QStringView maskText)
 {
     double sum = 0;
-    for (QStringView term : maskText.split(u'+'))
-        sum = RoundHalfEven(sum + store::leadingNumber(term.trimmed()));
-    return sum;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype plus = maskText.indexOf(u'+', from);
+        const QStringView term = maskText.sliced(from, (plus < 0 ? maskText.size() : plus) - from).trimmed();
+        const std::optional<qint64> digits = PlainDigits(term);
+        sum = RoundHalfEven(sum + (digits ? double(*digits) : store::leadingNumber(term)));
+        if (plus < 0)
+            return sum;
+        from = plus + 1;
+    }
 }
 
 ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
 {
-    ExpandedText out{text, true};
-    QString& s = out.text;
-    qsizetype from = 0;
+    // Built in one pass: the text after a tag is copied once, never moved for each tag.
+    ExpandedText out;
+    QString& result = out.text;
+    const QStringView s(text);
+    qsizetype copied = 0; // text before this has been taken into the result
     for (;;) {
-        const qsizetype start = s.indexOf(kTagOpen, from);
+        const qsizetype start = s.indexOf(kTagOpen, copied);
         if (start < 0)
             break;
         const qsizetype inner = start + kTagOpen.size() + 1;
         const qsizetype end = s.indexOf(kTagClose, start);
-        if (s.mid(start + kTagOpen.size(), 1) != QStringLiteral("(") || end < inner) {
+        if (s.mid(start + kTagOpen.size(), 1) != u"(" || end < inner) {
             out.ok = false;
             break;
         }
-        const QList<QStringView> parts = QStringView(s).sliced(inner, end - inner).split(u',');
-        if (parts.size() != 2) {
+        // Exactly two parts: one comma.
+        const QStringView inside = s.sliced(inner, end - inner);
+        const qsizetype comma = inside.indexOf(u',');
+        if (comma < 0 || inside.indexOf(u',', comma + 1) >= 0) {
             out.ok = false;
             break;
         }
-        const double mask = SumTerms(parts[0]);
-        const std::optional<qint64> length = ReadLength(parts[1]);
+        const double mask = SumTerms(inside.first(comma));
+        const std::optional<qint64> length = ReadLength(inside.sliced(comma + 1));
         if (mask < 0 || mask > 255 || !length) {
             out.ok = false;
             break;
@@ -85,9 +118,17 @@ ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
             out.ok = false;
             break;
         }
-        s.replace(start, end + kTagClose.size() - start, *generated);
-        from = start + generated->size();
+        if (result.isEmpty())
+            result.reserve(text.size() + generated->size());
+        result += s.sliced(copied, start - copied);
+        result += *generated;
+        // The search goes on behind the tag in the template: generated text is never scanned.
+        copied = end + kTagClose.size();
     }
+    if (copied == 0)
+        result = text; // shares the template's data when nothing was expanded
+    else
+        result += s.sliced(copied);
     return out;
 }
 
@@ -104,6 +145,9 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
     if (hidden)
         ports.windows.hideAll();
 
+    NoRunProgress straight;
+    ITemplateRunProgress& progress = ports.progress ? *ports.progress : straight;
+
     // Carried from one request window to the next.
     QPoint position = ports.firstRequestTwips;
     bool watchClipboard = true;
@@ -117,13 +161,29 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
     bool stopped = false;
     bool failed = false;
 
+    // The notes made since the last write, and how many the database holds.
+    std::vector<TemplateNote> batch;
+    qint64 written = 0;
+    QElapsedTimer slice;
+    slice.start();
+    const auto writeBatch = [&] {
+        if (batch.empty())
+            return true;
+        qint64 n = 0;
+        const bool ok = ports.sink.write(group, batch, n);
+        written += n;
+        batch.clear();
+        failed = !ok;
+        return ok;
+    };
+
+    const QString templateText = QString(textTemplate).replace(kRequestTag, QString(mark));
     for (qint64 i = 1; i <= count && !stopped && !failed; ++i) {
         const QString number = QStringLiteral("%1").arg(i, int(digits), 10, QLatin1Char('0'));
         QString title = titleTemplate;
         title.replace(kNumberTag, number);
-        QString text = textTemplate;
+        QString text = templateText;
         text.replace(kNumberTag, number);
-        text.replace(kRequestTag, QString(mark));
 
         const ExpandedText expandedTitle = ExpandGeneratorTags(title, ports.random);
         ExpandedText expandedText = ExpandGeneratorTags(text, ports.random);
@@ -132,6 +192,7 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
         // Filled by position: the search goes on behind each answer.
         QString previousAnswer;
         qsizetype from = 0;
+        bool asked = false;
         for (int k = 1;; ++k) {
             const qsizetype at = body.indexOf(mark, from);
             if (at < 0)
@@ -141,6 +202,9 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
                 from = at;
                 continue;
             }
+            // Nothing waits unwritten while the user is asked.
+            if (!writeBatch())
+                break;
             TextRequest request;
             request.caption =
                 QString::number(i) + (requests > 1 ? QStringLiteral(" (%1/%2)").arg(k).arg(requests) : QString()) +
@@ -151,6 +215,7 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
             request.previousAnswer = previousAnswer;
             request.caret = caret;
             const TextAnswer answer = ports.prompter.ask(request);
+            asked = true;
             position = answer.positionTwips;
             if (answer.stopRun) {
                 stopped = true;
@@ -164,16 +229,32 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
             body.replace(at, 1, answer.result);
             from = at + answer.result.size();
         }
-        if (stopped)
+        if (stopped || failed)
             break;
 
-        if (!ports.sink.add(group, expandedTitle.text, body)) {
-            failed = true;
-            break;
-        }
+        batch.push_back({expandedTitle.text, std::move(body)});
         if (!expandedTitle.ok || !expandedText.ok)
             allExpanded = false;
+        // A typed answer is written at once; generated notes when their batch has lasted long enough.
+        if (asked) {
+            if (!writeBatch())
+                break;
+            slice.restart();
+        } else {
+            if (slice.hasExpired(kTemplateSliceMs)) {
+                if (!writeBatch())
+                    break;
+                slice.restart();
+            }
+            // A stop keeps the notes made so far: they are written before the run ends.
+            if (i < count && !progress.carryOn(written, count)) {
+                stopped = true;
+                writeBatch();
+            }
+        }
     }
+    if (!stopped && !failed)
+        writeBatch();
 
     if (!stopped && !failed)
         ports.sink.countAdded(count);
@@ -187,25 +268,12 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
 
 // ---- The store's database ----------------------------------------------------------------------
 
-struct StoreTemplateSink::Connection
-{
-    db::Db file;
-    db::Stmt insert;
-};
-
 StoreTemplateSink::StoreTemplateSink(store::NoteStore& store) : m_store(store) {}
-
-StoreTemplateSink::~StoreTemplateSink() = default;
 
 bool StoreTemplateSink::open()
 {
-    m_connection.reset();
-    const store::TSchema& schema = m_store.state().schema;
     try {
-        db::Db file = db::Db::openReadWrite(m_store.state().connectedDbPath);
-        db::Stmt insert(file, QStringLiteral("INSERT INTO [%1]([%2],[%3],[%4]) VALUES(?1,?2,?3)")
-                                  .arg(schema.tableName, schema.group(), schema.title(), schema.text()));
-        m_connection.reset(new Connection{std::move(file), std::move(insert)});
+        db::Db::openReadWrite(m_store.state().connectedDbPath);
     } catch (const db::StoreError& e) {
         m_error = e.text();
         return false;
@@ -213,21 +281,14 @@ bool StoreTemplateSink::open()
     return true;
 }
 
-bool StoreTemplateSink::add(const QString& group, const QString& title, const QString& text)
+bool StoreTemplateSink::write(const QString& group, std::span<const TemplateNote> notes, qint64& written)
 {
-    if (!m_connection)
-        return false;
-    db::Stmt& insert = m_connection->insert;
-    try {
-        db::Transaction transaction(m_connection->file);
-        insert.reset();
-        insert.bind(1, group).bind(2, title).bind(3, text);
-        insert.step();
-        insert.reset();
-        transaction.commit();
-    } catch (const db::StoreError& e) {
-        insert.reset();
-        m_error = e.text();
+    std::vector<store::NoteFields> rows;
+    rows.reserve(notes.size());
+    for (const TemplateNote& note : notes)
+        rows.push_back({group, note.title, note.text});
+    if (const std::optional<db::StoreError> failure = store::InsertNoteRows(m_store.state(), rows, written)) {
+        m_error = failure->text();
         return false;
     }
     return true;
@@ -236,11 +297,6 @@ bool StoreTemplateSink::add(const QString& group, const QString& title, const QS
 void StoreTemplateSink::countAdded(qint64 n)
 {
     m_store.countChange(store::CounterAdded, double(n));
-}
-
-void StoreTemplateSink::close()
-{
-    m_connection.reset();
 }
 
 } // namespace qvl::tools

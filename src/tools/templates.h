@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <memory>
+#include <span>
 
 namespace qvl::store {
 class NoteStore;
@@ -80,19 +80,50 @@ public:
     virtual void showAgain() = 0;
 };
 
-// Where the notes go. Each added note is written and committed at once, on its own.
+// One note of a run, as it is written.
+struct TemplateNote
+{
+    QString title;
+    QString text;
+};
+
+// Where the notes go: in batches, each written in one transaction of its own.
 class ITemplateNoteSink
 {
 public:
     virtual ~ITemplateNoteSink() = default;
-    // Opens the connected database for the run; false on failure, with errorText set.
+    // Checks that the connected database opens for writing; false on failure, with errorText set.
     virtual bool open() = 0;
-    // Writes one note in a transaction of its own; false on failure, with errorText set.
-    virtual bool add(const QString& group, const QString& title, const QString& text) = 0;
+    // Writes the notes in their order in one transaction. written: how many of them the database
+    // holds afterwards (on a failure those before the failing note that could be kept). False on
+    // failure, with errorText set.
+    virtual bool write(const QString& group, std::span<const TemplateNote> notes, qint64& written) = 0;
     // Adds n to the added-notes counter and stores the description record.
     virtual void countAdded(qint64 n) = 0;
     virtual void close() = 0;
     virtual QString errorText() const = 0;
+};
+
+// A run's batches last about this long.
+inline constexpr int kTemplateSliceMs = 100;
+
+// Called after each note of a run that was not asked for: lets the program answer (the caller
+// decides how often), shows how far the run has come and says whether it goes on. Never called
+// while a text is asked or a batch is being written.
+class ITemplateRunProgress
+{
+public:
+    virtual ~ITemplateRunProgress() = default;
+    // written of count notes are in the database; false stops the run before its next note (the
+    // notes made until then are still written).
+    virtual bool carryOn(qint64 written, qint64 count) = 0;
+};
+
+// Runs straight through: for callers without windows.
+class NoRunProgress : public ITemplateRunProgress
+{
+public:
+    bool carryOn(qint64, qint64) override { return true; }
 };
 
 struct TemplateRunPorts
@@ -103,6 +134,7 @@ struct TemplateRunPorts
     IMessages& messages;
     QPoint firstRequestTwips; // the generator window's left and top
     IRandomSource& random = SystemRandomSource();
+    ITemplateRunProgress* progress = nullptr; // none: the run goes straight through
 };
 
 // The title of the message that reports a database error of a run.
@@ -112,33 +144,32 @@ inline const QString kTemplateWriteErrorTitle = QStringLiteral("Добавлен
 // note's number, zero-padded to the digits of count; then the random tags are expanded; then each
 // "<@>" of the text template (only the template's own, never one inside an answer or a generated
 // string) is asked through the prompter. While the text template holds a "<@>" every window is
-// hidden; they are shown again at the end whatever happens. A completed run adds count to the
-// added-notes counter. A stop at a request ends the run without the current note; a database
-// error ends it and is shown after the windows are back; either way the notes written before stay
-// and the counter is unchanged. True only when every note was added with every tag expanded.
+// hidden; they are shown again at the end whatever happens. Notes are written in batches of about
+// kTemplateSliceMs, and a note that was asked for is written before the next request; no batch is
+// open while a text is asked. After every note that was not asked for the progress port may stop
+// the run. A
+// completed run adds count to the added-notes counter. A stop (at a request or from the progress
+// port) ends the run without the note in hand; a database error ends it and is shown after the
+// windows are back; either way the notes written before stay and the counter is unchanged. True
+// only when every note was added with every tag expanded.
 bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, const QString& textTemplate, qint64 count,
                          TemplateRunPorts& ports);
 
 // The sink of the program: the store's connected database, its schema names and its description
-// record. The file stays open for the run; no transaction is open between two notes.
+// record. Each batch opens the file, writes in one transaction and closes it again.
 class StoreTemplateSink : public ITemplateNoteSink
 {
 public:
     explicit StoreTemplateSink(store::NoteStore& store);
-    ~StoreTemplateSink() override;
-    StoreTemplateSink(const StoreTemplateSink&) = delete;
-    StoreTemplateSink& operator=(const StoreTemplateSink&) = delete;
 
     bool open() override;
-    bool add(const QString& group, const QString& title, const QString& text) override;
+    bool write(const QString& group, std::span<const TemplateNote> notes, qint64& written) override;
     void countAdded(qint64 n) override;
-    void close() override;
+    void close() override {}
     QString errorText() const override { return m_error; }
 
 private:
-    struct Connection;
     store::NoteStore& m_store;
-    std::unique_ptr<Connection> m_connection;
     QString m_error;
 };
 

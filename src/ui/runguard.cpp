@@ -42,6 +42,11 @@ RunGuard::~RunGuard()
     }
 }
 
+bool RunGuardHeld()
+{
+    return state().depth > 0;
+}
+
 bool QuitRequestedDuringRun()
 {
     const GuardState& s = state();

@@ -18,6 +18,9 @@ public:
     RunGuard& operator=(const RunGuard&) = delete;
 };
 
+// True while a guard is held.
+bool RunGuardHeld();
+
 // True while a guard is held and an end of the program has been requested.
 bool QuitRequestedDuringRun();
 

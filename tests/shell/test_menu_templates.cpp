@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using namespace qvl;
 
@@ -59,6 +62,30 @@ TEST_F(TemplatesCommand, NewNotesAppearInTheListOnlyAfterTheWindowClosesAskingAb
     EXPECT_EQ(titlesShown(), QStringList{QStringLiteral("Зафиксировано изменение")});
     EXPECT_EQ(int(listTitles().size()), listed + 4);
     EXPECT_TRUE(listTitles().contains(QStringLiteral("Текст заголовка (4)")));
+}
+
+TEST_F(TemplatesCommand, TheSessionEndingDuringALongRunStopsItAndThenEndsTheProgram)
+{
+    item("mnu2dc")->trigger();
+    ASSERT_NE(generator(), nullptr);
+    generator()->findChild<QLineEdit*>(QStringLiteral("P2"))->setText(QStringLiteral("<#>"));
+    const QSignalSpy finished(app.get(), &shell::AppContext::finished);
+    bool endedDuringRun = false;
+    // The session manager's road: the end of the session called straight, not through a signal.
+    QTimer::singleShot(300, [&] {
+        app->endSession();
+        endedDuringRun = !frm1() || frm1()->isUnloading();
+    });
+    generator()->findChild<QLineEdit*>(QStringLiteral("P4"))->setText(QStringLiteral("2000000000"));
+    generator()->findChild<QPushButton*>(QStringLiteral("K1"))->click();
+
+    // The run stopped, nothing was closed under it, and no report waits.
+    EXPECT_FALSE(endedDuringRun);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(storedCounters().value(0), QStringLiteral("0"));
+    // Then the program ends as every session end does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
 }
 
 } // namespace

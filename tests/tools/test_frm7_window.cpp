@@ -6,20 +6,27 @@
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
 #include "ui/msgbox.h"
+#include "ui/noteedit.h"
 #include "ui/runguard.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
+#include "ui/viewers.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -364,6 +371,99 @@ TEST_F(GeneratorWindow, AnEndOfTheProgramDuringARequestStopsTheRunThenCloses)
     EXPECT_TRUE(quit);
 }
 
+TEST_F(GeneratorWindow, ALongRunShowsItsCountInAModalPopUpAndStopsOnlyWhenTheQuestionIsAnsweredYes)
+{
+    open();
+    fill(QStringLiteral("G"), QStringLiteral("<#>"), QStringLiteral("x"), QStringLiteral("2000000000"));
+    QElapsedTimer clock;
+    qint64 shownAfterMs = -1;
+    bool modal = false;
+    QStringList popUpTexts;
+    QString popUpCaption;
+    QPointer<QWidget> popUpSeen;
+    std::function<void()> watch = [&] {
+        auto* popup = qobject_cast<ui::Frm0_PopUp*>(ui::FindForm(QStringLiteral("Frm0_PopUp")));
+        if (!popup || !popup->isVisible()) {
+            QTimer::singleShot(20, watch);
+            return;
+        }
+        popUpTexts << ui::GetText(popup->textBox());
+        popUpCaption = popup->windowTitle();
+        if (shownAfterMs < 0) {
+            popUpSeen = popup;
+            shownAfterMs = clock.elapsed();
+            modal = popup->isModal();
+            // Esc asks; "Нет" goes on.
+            ui::DialogScript::answer(ui::msg::No);
+            QTest::keyClick(popup->textBox(), Qt::Key_Escape);
+            QTimer::singleShot(300, watch);
+            return;
+        }
+        // The close box asks too; "Да" stops.
+        ui::DialogScript::answer(ui::msg::Yes);
+        popup->close();
+    };
+    clock.start();
+    QTimer::singleShot(20, watch);
+    run();
+
+    EXPECT_GE(shownAfterMs, Frm7::kPopUpAfterMs);
+    EXPECT_TRUE(modal);
+    ASSERT_EQ(popUpTexts.size(), 2);
+    const QRegularExpression shape(
+        U("^Пожалуйста подождите, происходит добавление заметок: (\\d+) из 2000000000\\.\r\nEsc - прервать "
+          "добавление\\.$"));
+    const QRegularExpressionMatch first = shape.match(popUpTexts[0]);
+    const QRegularExpressionMatch second = shape.match(popUpTexts[1]);
+    ASSERT_TRUE(first.hasMatch()) << popUpTexts[0].toStdString();
+    ASSERT_TRUE(second.hasMatch()) << popUpTexts[1].toStdString();
+    // The run went on after "Нет".
+    EXPECT_LT(first.captured(1).toLongLong(), second.captured(1).toLongLong());
+    EXPECT_TRUE(popUpCaption.endsWith(U(" из 2000000000]"))) << popUpCaption.toStdString();
+
+    // Every note written stays, the note in hand is not added, the counter is left alone.
+    const auto notes = added();
+    EXPECT_GE(qint64(notes.size()), second.captured(1).toLongLong());
+    EXPECT_LT(notes.size(), 2000000000u);
+    EXPECT_EQ(notes.back().title, QStringLiteral("%1").arg(notes.size(), 10, 10, QLatin1Char('0')));
+    EXPECT_EQ(test::readProperty(file, QStringLiteral("Data1"), QStringLiteral("Description"))->section(kSep, 0, 0),
+              QStringLiteral("0"));
+    const QString question = U("Создать заготовки записей|Прервать добавление заметок?");
+    EXPECT_EQ(shown(),
+              QStringList({question, question, U("Выполнено, но..|Во время выполнения были обнаружены ошибки!")}));
+    const ui::DialogCall& asked = ui::DialogScript::calls().front();
+    EXPECT_EQ(asked.buttonSet, ui::msg::YesNo);
+    EXPECT_EQ(asked.defaultIndex, 0);
+    EXPECT_EQ(asked.sessionEndResult, ui::msg::Yes);
+    // Gone before the report opens, which may take it for its parent.
+    EXPECT_TRUE(popUpSeen.isNull());
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+}
+
+TEST_F(GeneratorWindow, AnEndOfTheProgramDuringALongRunStopsItAtTheNoteInHandThenCloses)
+{
+    open();
+    fill(QStringLiteral("G"), QStringLiteral("<#>"), QStringLiteral("x"), QStringLiteral("2000000000"));
+    bool quit = false;
+    // Before the pop-up shows, and again once it is up.
+    for (const int at : {300, 1500}) {
+        quit = false;
+        QTimer::singleShot(at, [&] { ui::RequestQuit([&] { quit = true; }); });
+        run();
+        EXPECT_FALSE(quit) << at;
+        EXPECT_LT(added().size(), 2000000000u);
+        EXPECT_FALSE(added().empty());
+        EXPECT_EQ(test::readProperty(file, QStringLiteral("Data1"), QStringLiteral("Description"))->section(kSep, 0, 0),
+                  QStringLiteral("0"));
+        // No report and no question waits.
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+        EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+        QTest::qWait(50);
+        EXPECT_TRUE(quit) << at;
+        test::execSql(file, QStringLiteral("DELETE FROM Data1 WHERE id > 2"));
+    }
+}
+
 // ---- The request window on its own -------------------------------------------------------------
 
 class RequestWindow : public ::testing::Test
@@ -422,6 +522,27 @@ TEST_F(RequestWindow, WatchTakesNewlyCopiedTextOnceAndNeverTheTextPresentAtLoad)
     EXPECT_TRUE(autoAccept()->isChecked());
     EXPECT_FALSE(window->bClpbrdCheck);
     EXPECT_TRUE(window->bAutoAcceptChngClpbrd);
+}
+
+TEST_F(RequestWindow, TheClipboardTextIsReadOnlyAfterTheClipboardSignalledAChange)
+{
+    watch()->setChecked(true);
+    // Between changes the watch reads nothing: a text put there without the change signal is not
+    // seen by any number of ticks.
+    {
+        const QSignalBlocker quiet(QGuiApplication::clipboard());
+        ui::SetClipboardText(QStringLiteral("unannounced"));
+    }
+    window->Tim1_Timer();
+    window->Tim1_Timer();
+    EXPECT_EQ(ui::GetText(box()), QString());
+
+    // A change while the watch is off is taken as soon as it is ticked again.
+    watch()->setChecked(false);
+    ui::SetClipboardText(QStringLiteral("copied while off"));
+    EXPECT_EQ(ui::GetText(box()), QString());
+    watch()->setChecked(true);
+    EXPECT_EQ(ui::GetText(box()), QStringLiteral("copied while off"));
 }
 
 TEST_F(RequestWindow, AutoAcceptClosesOnANewTextOnly)

@@ -5,11 +5,13 @@
 #include "store/store_fixture.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <sqlite3.h>
 
 using namespace qvl::tools;
@@ -90,6 +92,10 @@ TEST(ExpandGeneratorTags, GivesStringsOfTheMaskedClassesAndLengths)
                  {"<~( 4 , 3 )>", 3, kDigits},
                  {"<~(6,15)>", 15, kDigits + u' '},
                  {"<~(16+2,20)>", 20, kCapitals + u' '},
+                 {"<~(004,007)>", 7, kDigits},
+                 {"<~(4,2.5)>", 2, kDigits},
+                 {"<~(4, 3.5 )>", 4, kDigits},
+                 {"<~(4,1e1)>", 10, kDigits},
                  {"<~(4,0)>", 0, {}},
                  {"<~(0,0)>", 0, {}}};
     for (const auto& c : cases) {
@@ -124,11 +130,16 @@ public:
         log.push_back("open");
         return !failOpen;
     }
-    bool add(const QString& group, const QString& title, const QString& text) override
+    bool write(const QString& group, std::span<const TemplateNote> batch, qint64& written) override
     {
-        if (failAtNote > 0 && int(notes.size()) + 1 == failAtNote)
-            return false;
-        notes.push_back({group, title, text});
+        batches.push_back(batch.size());
+        written = 0;
+        for (const TemplateNote& note : batch) {
+            if (failAtNote > 0 && int(notes.size()) + 1 == failAtNote)
+                return false;
+            notes.push_back({group, note.title, note.text});
+            ++written;
+        }
         return true;
     }
     void countAdded(qint64 n) override
@@ -143,6 +154,7 @@ public:
     int failAtNote = 0;
     std::vector<StoredNote> notes;
     std::vector<qint64> counted;
+    std::vector<std::size_t> batches; // the size of each write
     std::vector<std::string>& log;
     explicit FakeSink(std::vector<std::string>& l) : log(l) {}
 };
@@ -181,6 +193,29 @@ public:
     FakePrompter& prompter;
 };
 
+// Digits, each after a pause, so that a run of a few notes spans several batches.
+class SlowDigits : public IRandomSource
+{
+public:
+    double nextDouble() override
+    {
+        QThread::msleep(15);
+        return 0.5;
+    }
+};
+
+class FakeProgress : public ITemplateRunProgress
+{
+public:
+    bool carryOn(qint64 written, qint64 count) override
+    {
+        calls.push_back({written, count});
+        return int(calls.size()) != stopAtCall;
+    }
+    int stopAtCall = 0; // 0: never
+    std::vector<std::pair<qint64, qint64>> calls;
+};
+
 // Answers "A<note>.<k>", carrying the flags it was given.
 TextAnswer Typed(const TextRequest& r, const QString& text)
 {
@@ -197,7 +232,8 @@ class TemplateRun : public ::testing::Test
 protected:
     bool run(const QString& title, const QString& text, qint64 count, const QString& group = U("Группа"))
     {
-        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(1500, 3000)};
+        TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(1500, 3000), *random};
+        ports.progress = progress;
         return CreateTemplateNotes(group, title, text, count, ports);
     }
     QStringList titles() const
@@ -227,6 +263,8 @@ protected:
     FakePrompter prompter;
     FakeVisibility windows{log, prompter};
     FakeMessages messages;
+    IRandomSource* random = &SystemRandomSource();
+    ITemplateRunProgress* progress = nullptr;
 };
 
 TEST_F(TemplateRun, NumbersArePaddedToTheDigitsOfTheCountAndComeBeforeTheRandomTags)
@@ -320,8 +358,70 @@ TEST_F(TemplateRun, StopEndsTheRunWithoutTheCurrentNoteAndLeavesTheCounter)
     };
     EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
     EXPECT_EQ(titles(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    // Each answered note was written before the next request.
+    EXPECT_EQ(sink.batches, (std::vector<std::size_t>{1, 1}));
     EXPECT_TRUE(sink.counted.empty());
     EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
+}
+
+TEST_F(TemplateRun, WritesInTimedBatchesAndAStopKeepsTheNotesMadeWithoutTheCount)
+{
+    SlowDigits slow;
+    FakeProgress look;
+    random = &slow;
+    progress = &look;
+
+    // Straight through: several batches; the progress is consulted after every note but the
+    // last, and hears of the notes once their batch is written.
+    EXPECT_TRUE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
+    EXPECT_EQ(sink.notes.size(), 30u);
+    EXPECT_EQ(texts().front(), QStringLiteral("01"));
+    EXPECT_EQ(texts().back(), QStringLiteral("30"));
+    ASSERT_GE(sink.batches.size(), 3u);
+    ASSERT_EQ(look.calls.size(), 29u);
+    std::set<qint64> heard;
+    for (std::size_t k = 0; k < look.calls.size(); ++k) {
+        EXPECT_EQ(look.calls[k].second, 30);
+        EXPECT_LE(look.calls[k].first, qint64(k + 1));
+        heard.insert(look.calls[k].first);
+    }
+    std::set<qint64> written{0};
+    std::size_t sum = 0;
+    for (std::size_t k = 0; k + 1 < sink.batches.size(); ++k)
+        written.insert(qint64(sum += sink.batches[k]));
+    EXPECT_EQ(heard, written);
+    EXPECT_EQ(sink.counted, std::vector<qint64>{30});
+
+    // Stopped after note 12: the notes made are written, nothing more is made or counted.
+    sink.notes.clear();
+    sink.counted.clear();
+    look.calls.clear();
+    look.stopAtCall = 12;
+    EXPECT_FALSE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<#>"), 30));
+    EXPECT_EQ(sink.notes.size(), 12u);
+    EXPECT_EQ(texts().back(), QStringLiteral("12"));
+    EXPECT_EQ(look.calls.size(), 12u);
+    EXPECT_TRUE(sink.counted.empty());
+
+    // "Без запроса" goes back to timed batches for the rest of the run; an asked note is never
+    // followed by a look at the progress, whose pop-up would stand over the request windows.
+    sink.notes.clear();
+    sink.batches.clear();
+    look.calls.clear();
+    look.stopAtCall = 0;
+    prompter.answer = [](const TextRequest& r, int) {
+        TextAnswer a = Typed(r, QStringLiteral("a"));
+        a.noMoreQuestions = true;
+        return a;
+    };
+    EXPECT_TRUE(run(QStringLiteral("<~(4,1)>"), QStringLiteral("<@>"), 30));
+    EXPECT_EQ(prompter.requests.size(), 1u);
+    ASSERT_EQ(sink.notes.size(), 30u);
+    EXPECT_EQ(sink.notes[0].text, QStringLiteral("a"));
+    EXPECT_EQ(sink.notes[1].text, QString());
+    ASSERT_GE(sink.batches.size(), 3u);
+    EXPECT_EQ(sink.batches.front(), 1u);
+    EXPECT_EQ(look.calls.size(), 28u);
 }
 
 TEST_F(TemplateRun, NoMoreQuestionsKeepsThatAnswerAndEmptiesEveryLaterRequest)
@@ -445,17 +545,32 @@ TEST_F(TemplateStoreRun, NoTransactionIsOpenWhileATextIsAskedAndAStopKeepsTheEar
 
 TEST_F(TemplateStoreRun, AWriteThatFailsPartWayKeepsTheNotesBeforeItAndTheCounter)
 {
-    // The file fills up at the fourth note.
+    // The file fills up at the fourth note: notes 1 and 2 of the run go in, note 3 fails.
     qvl::test::execSql(file, QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON Data1 WHEN (SELECT count(*) FROM "
                                             "Data1) >= 3 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
     prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("x")); };
-    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<@>"), 5));
-    EXPECT_EQ(qvl::test::readNotes(file).size(), 3u);
-    EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
-    EXPECT_EQ(log, (std::vector<std::string>{"hide", "show"}));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("database or disk is full")))
-        << messages.shown[0].text.toStdString();
+    const struct
+    {
+        const char* what;
+        QString text;
+        std::vector<std::string> log;
+    } cases[] = {{"each answered note written alone", QStringLiteral("<@>"), {"hide", "show"}},
+                 {"the notes of one batch", QStringLiteral("<#>"), {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvl::test::execSql(file, QStringLiteral("DELETE FROM Data1 WHERE id > 1"));
+        log.clear();
+        messages.shown.clear();
+        EXPECT_FALSE(run(QStringLiteral("<#>"), c.text, 5));
+        const auto notes = qvl::test::readNotes(file);
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[2].title, QStringLiteral("2"));
+        EXPECT_EQ(addedCounter(), QStringLiteral("10\t(x)"));
+        EXPECT_EQ(log, c.log);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("database or disk is full")))
+            << messages.shown[0].text.toStdString();
+    }
 }
 
 } // namespace

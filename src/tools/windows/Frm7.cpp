@@ -11,9 +11,12 @@
 #include "ui/runguard.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
+#include "ui/viewers.h"
 #include "ui/windowops.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +102,126 @@ IMessages& KitMessagesInstance()
     static KitMessages messages;
     return messages;
 }
+
+// The wait pop-up of a run. Esc and its close box ask whether to stop; it closes only when the run
+// has ended.
+class RunPopUp : public ui::Frm0_PopUp
+{
+public:
+    explicit RunPopUp(std::function<void()> askStop) : m_askStop(std::move(askStop)) {}
+    void finish()
+    {
+        m_running = false;
+        ui::UnloadForm(this);
+    }
+
+protected:
+    bool formQueryUnload() override
+    {
+        if (!m_running)
+            return true;
+        m_askStop();
+        return false;
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && m_running) {
+            event->accept();
+            m_askStop();
+            return;
+        }
+        ui::Frm0_PopUp::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_askStop;
+    bool m_running = true;
+};
+
+// Between the batches of a run the program answers: events are let through, and once the run has
+// lasted a second the pop-up shows how far it is. The pop-up is modal: no command of the program
+// starts while the run writes. Before it shows, typed input waits.
+class RunProgress : public ITemplateRunProgress
+{
+public:
+    RunProgress() { m_clock.start(); }
+    ~RunProgress() override
+    {
+        if (!m_popup)
+            return;
+        m_popup->finish();
+        // Gone at once, not later: the report that follows takes the active window as its parent,
+        // which may still be the pop-up, and would go with it.
+        delete m_popup.data();
+    }
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    bool carryOn(qint64 written, qint64 count) override
+    {
+        if (m_stop)
+            return false;
+        // Often enough that a client asking question after question (an assistive tool walking
+        // the windows) waits little for each answer; seldom enough to cost the run next to nothing.
+        if (m_sinceEvents.isValid() && m_sinceEvents.nsecsElapsed() < kEventsEveryNs)
+            return true;
+        m_sinceEvents.start();
+        if (!m_popup && m_clock.hasExpired(Frm7::kPopUpAfterMs))
+            showPopUp();
+        if (m_popup && written != m_shownWritten) {
+            m_shownWritten = written;
+            ui::SetCaption(m_popup, m_popup->tag() + QStringLiteral(" [%1 из %2]").arg(written).arg(count));
+            m_popup->textBox()->setPlainText(
+                QStringLiteral("Пожалуйста подождите, происходит добавление заметок: %1 из %2.\n"
+                               "Esc - прервать добавление.")
+                    .arg(written)
+                    .arg(count));
+        }
+        QCoreApplication::processEvents(m_popup ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        return !m_stop;
+    }
+
+    // The end of the program: the run stops before its next note, without a question.
+    void requestStop() { m_stop = true; }
+
+private:
+    void showPopUp()
+    {
+        m_popup = new RunPopUp([this] { askStop(); }); // owns itself; unloading deletes it
+        m_popup->load();
+        m_popup->setTag(QStringLiteral("Добавление заметок"));
+        m_popup->textBox()->setReadOnly(true);
+        m_popup->setWindowModality(Qt::ApplicationModal);
+        m_popup->show();
+        m_popup->activateWindow();
+    }
+    void askStop()
+    {
+        if (m_asking || m_stop)
+            return;
+        if (ui::QuitRequestedDuringRun()) {
+            m_stop = true;
+            return;
+        }
+        m_asking = true;
+        const int answer = ui::MsgBox(QStringLiteral("Прервать добавление заметок?"),
+                                      ui::msg::YesNo | ui::msg::Question | ui::msg::DefaultButton1 |
+                                          ui::msg::AtSessionEnd(ui::msg::Yes),
+                                      QStringLiteral("Создать заготовки записей"));
+        m_asking = false;
+        if (answer == ui::msg::Yes)
+            m_stop = true;
+    }
+
+    static constexpr qint64 kEventsEveryNs = 500'000;
+
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceEvents;
+    qint64 m_shownWritten = -1;
+    QPointer<RunPopUp> m_popup;
+    bool m_stop = false;
+    bool m_asking = false;
+};
 
 } // namespace
 
@@ -284,6 +407,9 @@ bool Frm7::eventFilter(QObject* watched, QEvent* event)
 
 void Frm7::K1_Click()
 {
+    // The run lets events through; a click that reaches the button meanwhile starts nothing.
+    if (m_running)
+        return;
     // Line breaks at the end are trimmed before the checks: a group made of them is no group.
     const QString group = ChopLineBreaks(P1->currentText());
     const QString title = ChopLineBreaks(P2->text());
@@ -308,9 +434,12 @@ void Frm7::K1_Click()
     m_state.sLastTemplateValues = {group, title, text, QString::number(count)};
 
     bool ok = false;
+    m_running = true;
     {
-        // An end of the program while texts are asked stops the run first.
-        ui::RunGuard guard([] {
+        RunProgress progress;
+        // An end of the program during the run stops it first.
+        ui::RunGuard guard([&progress] {
+            progress.requestStop();
             if (auto* request = qobject_cast<Frm7a*>(ui::FindForm(QStringLiteral("Frm7a"))))
                 request->stopRun();
             else
@@ -322,7 +451,9 @@ void Frm7::K1_Click()
         LoadedFormsVisibility windows;
         const ui::TwipRect outer = ui::OuterRectTwips(this);
         TemplateRunPorts ports{sink, prompter, windows, messages, QPoint(outer.left, outer.top)};
+        ports.progress = &progress;
         ok = CreateTemplateNotes(group, title, text, count, ports);
+        m_running = false;
 
         ui::FocusForm(this);
         bTemplatesAdded = true;

@@ -45,6 +45,8 @@ public:
     static const QString kDefaultTitle;
     static const QString kDefaultText; // CR LF lines
     static const QString kInstruction; // CR LF lines
+    // A run shows the wait pop-up once it has lasted this long.
+    static constexpr int kPopUpAfterMs = 1000;
 
 protected:
     void formLoad() override;
@@ -59,6 +61,7 @@ private:
     TemplateWindowPorts m_ports;
     // A run was started from this window: the list is refilled when it closes.
     bool bTemplatesAdded = false;
+    bool m_running = false;
 
     QLabel* P1c = nullptr;
     QComboBox* P1 = nullptr;

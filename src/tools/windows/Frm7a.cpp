@@ -13,9 +13,11 @@
 #include "ui/windowops.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -122,6 +124,9 @@ void Frm7a::buildControls()
     connect(K1, &QPushButton::clicked, this, [this] { K1_Click(); });
     connect(K2, &QPushButton::clicked, this, [this] { K2_Click(); });
     connect(Tim1, &QTimer::timeout, this, [this] { Tim1_Timer(); });
+    // Reading a large clipboard text costs much; it is read only after the clipboard has changed.
+    if (const QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { m_clipboardChanged = true; });
 
     setTabOrder(P1, K1);
     setTabOrder(K1, K2);
@@ -134,6 +139,7 @@ void Frm7a::formLoad()
     applyMainBackColor({F1, F2});
     ui::SetTextMargins(P1, 3, 3);
     LastClipboardText = ui::ClipboardText();
+    m_clipboardChanged = false;
     placeOverPreviousForm();
     // Placing puts it in the normal band; it is always topmost, and set so before it is shown:
     // changing the flag of a shown window hides it, which would end its modal loop.
@@ -255,6 +261,9 @@ void Frm7a::Tim1_Timer()
 {
     if (!isLoaded() || isUnloading())
         return;
+    if (!m_clipboardChanged)
+        return;
+    m_clipboardChanged = false;
     const QString text = ui::ClipboardText();
     if (text.isEmpty() || text == LastClipboardText)
         return;

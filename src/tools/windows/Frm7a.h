@@ -75,6 +75,8 @@ private:
     QString m_programFolder;
     // The clipboard text last seen: taken at load and with every text copied into the box.
     QString LastClipboardText;
+    // The clipboard has changed since it was last read.
+    bool m_clipboardChanged = false;
 
     ui::NoteEdit* P1 = nullptr;
     QCheckBox* F1 = nullptr;
