@@ -646,7 +646,13 @@ bool Frm1::saveEditWithoutWindows()
     // As when the session ends: a group picked but not yet confirmed by its refill is a filter choice.
     if (Tim1->isActive())
         keepLoadedGroup();
-    return m_app.store().saveCurrentNote();
+    if (!m_app.shell().loadedNote)
+        return false;
+    const store::SaveResult result = m_app.store().saveCurrentNote(*m_app.shell().loadedNote);
+    // Another program's change to the note stays; the edit is kept as a new note beside it.
+    if (result == store::SaveResult::Conflict)
+        return m_app.store().addNote(groupText(), P3->text(), noteText()) == store::AddResult::Added;
+    return result == store::SaveResult::Saved;
 }
 
 bool Frm1::formQueryUnload()
