@@ -54,7 +54,8 @@ void PlaceFormOverOwner(QWidget* window, QWidget* owner = nullptr, bool topmost 
 // Sets the back colour of every given control and returns the colour. An invalid colour changes
 // nothing.
 QColor ApplyBackColor(const QColor& colour, const QList<QWidget*>& controls);
-// The back colour as ApplyBackColor sets it (palette Window role, filled background).
+// The back colour as ApplyBackColor sets it: the palette's Window role and the role the widget fills
+// its background with (Button for check boxes and option buttons), background filled.
 void SetBackColor(QWidget* widget, const QColor& colour);
 
 // Gives the focus to a window: activates and raises it, restoring it from minimised.

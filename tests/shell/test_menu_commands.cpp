@@ -294,6 +294,15 @@ TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
     EXPECT_EQ(frm1()->backColor(), chosen);
     for (const char* name : {"F2", "F4", "Ver01"})
         EXPECT_EQ(shell::ResolvedBackColor(control(name)), chosen) << name;
+    // The check boxes draw it too: their background is most of what they show.
+    for (const char* name : {"F2", "F4"}) {
+        const QImage drawn = control(name)->grab().toImage();
+        int inColour = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inColour += drawn.pixelColor(x, y) == chosen;
+        EXPECT_GT(inColour, drawn.width() * drawn.height() / 2) << name;
+    }
 }
 
 TEST_F(MenuCommands, SaveCommandDoesNothingWhileItsItemIsDisabled)

@@ -2,7 +2,11 @@
 
 #include "ui/twips.h"
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
 
@@ -400,6 +404,36 @@ TEST_F(WindowOpsTest, ApplyBackColorColoursEachControlAndReturnsTheColour)
     const QColor before = c.palette().color(QPalette::Window);
     ApplyBackColor(QColor(), {&c});
     EXPECT_EQ(c.palette().color(QPalette::Window), before);
+}
+
+// What is drawn, not only what is stored: the background right of the caption, where neither the
+// indicator nor the text is.
+TEST_F(WindowOpsTest, BackColourReachesWhatCheckBoxesAndOptionButtonsDraw)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* check = new QCheckBox(QStringLiteral("Только чтение"));
+    auto* option = new QRadioButton(QStringLiteral("Вариант"));
+    auto* button = new QPushButton(QStringLiteral("Выполнить"));
+    for (QWidget* w : std::initializer_list<QWidget*>{check, option, button}) {
+        w->setFixedWidth(260);
+        layout->addWidget(w);
+    }
+    const QColor colour(0xC0, 0x30, 0x50);
+    // As a window does when it loads.
+    SetBackColor(&window, ApplyBackColor(colour, {check, option}));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto backgroundOf = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2);
+    };
+    EXPECT_EQ(backgroundOf(check), colour);
+    EXPECT_EQ(backgroundOf(option), colour);
+    EXPECT_EQ(backgroundOf(&window), colour);
+    EXPECT_NE(button->grab().toImage().pixelColor(button->width() / 2, button->height() / 2), colour)
+        << "the window's colour is no push button's face";
 }
 
 TEST(WindowTitles, LiteralPlaceholderIsDoubled)
