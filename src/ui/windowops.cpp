@@ -293,8 +293,8 @@ void SetBackColor(QWidget* widget, const QColor& colour)
         return;
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, colour);
-    // Check boxes and option buttons fill their background with the button colour; a window keeps
-    // it, so that its push buttons do not take the colour.
+    // Check boxes and option buttons fill their background with the button colour; a window's own
+    // role is the window colour, so that its push buttons keep their face.
     p.setColor(widget->backgroundRole(), colour);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
