@@ -469,10 +469,14 @@ TEST_F(TextBoxTest, FirstKeyInAListWithoutASelectionSelectsTheFirstRow)
         {"one title", {"a"}, false},
         {"one title, refilled while focused", {"a"}, true},
     };
-    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_Space};
+    const struct
+    {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Down, "Down"}, {Qt::Key_Up, "Up"}, {Qt::Key_Home, "Home"}, {Qt::Key_Space, "Space"}};
     for (const auto& l : lists) {
-        for (const Qt::Key key : keys) {
-            SCOPED_TRACE(std::string(l.how) + ", key " + QTest::toString(key));
+        for (const auto& [key, name] : keys) {
+            SCOPED_TRACE(std::string(l.how) + ", " + name);
             auto box = std::make_unique<ListBox>();
             window->layout()->addWidget(box.get());
             box->show();
