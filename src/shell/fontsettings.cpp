@@ -243,7 +243,9 @@ bool SetControlBackColor(QWidget* control, qint64 code)
         control->update();
         break;
     case Kind::CheckBox:
+        // A check box fills its background with the button colour.
         setRole(control, QPalette::Window, *colour, true);
+        setRole(control, control->backgroundRole(), *colour, true);
         control->setAutoFillBackground(true);
         break;
     case Kind::Button:

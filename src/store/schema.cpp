@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "platform/db/jetlike.h"
+
 namespace qvl::store {
 
 void InitSchemaNames(TSchema& schema)
@@ -32,6 +34,12 @@ QString recyclerMark()
 QString recyclerPattern()
 {
     return recyclerMark() + QLatin1Char('*');
+}
+
+bool IsRecyclerTitle(QStringView title)
+{
+    static const db::JetLike bin(recyclerPattern());
+    return bin.matches(title);
 }
 
 } // namespace qvl::store

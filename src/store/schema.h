@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <vector>
@@ -92,5 +93,8 @@ void ResetGroupTable(GroupTable& table, const TSchema& schema);
 QString recyclerMark();
 // The pattern the list query tests titles against: the mark followed by "*".
 QString recyclerPattern();
+// Whether a title is in the recycle bin by the list query's own test, so that the bin commands
+// treat every title the bin view lists as a bin note.
+bool IsRecyclerTitle(QStringView title);
 
 } // namespace qvl::store

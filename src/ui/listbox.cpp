@@ -1,6 +1,7 @@
 #include "ui/listbox.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -67,6 +68,22 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
     if (selectionMode() == SingleSelection && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
         return QItemSelectionModel::NoUpdate;
     return flags;
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const int key = event->key();
+    const bool firstRowKey = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_Space;
+    if (firstRowKey && selectionMode() == SingleSelection && !(event->modifiers() & chord) && selectionModel() &&
+        !selectionModel()->hasSelection() && m_model->rowCount() > 0) {
+        const QModelIndex first = m_model->index(0, 0);
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+        scrollTo(first);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 // ---- List box operations ----------------------------------------------------------------------

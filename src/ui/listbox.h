@@ -54,6 +54,10 @@ protected:
     // deselect the selected row.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    // With no row selected, Down, Up, Home and Space select the first row. Qt makes a row current
+    // without selecting it, so the first Down would select the second and, in a list of one, the
+    // keys would select nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ListModel* m_model;

@@ -128,6 +128,68 @@ private:
     bool done_ = false;
 };
 
+// The outer size a window will have on screen: before the window manager has framed it, its own
+// size with the frame its owner has.
+QSize expectedOuterSize(const QWidget* window, const QWidget* owner)
+{
+    if (FrameKnown(window))
+        return window->frameGeometry().size();
+    QSize size = window->size();
+    if (FrameKnown(owner))
+        size += owner->frameGeometry().size() - owner->geometry().size();
+    return size;
+}
+
+// Moves a placed window inside the work area once more, after the window manager has framed it:
+// its frame may differ from the owner's. Then goes.
+class MoveInAgainWhenFramed : public QObject
+{
+public:
+    static void install(QWidget* window)
+    {
+        for (QObject* child : window->children())
+            if (dynamic_cast<MoveInAgainWhenFramed*>(child))
+                delete child;
+        new MoveInAgainWhenFramed(window); // owned by the window
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || done_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (FrameKnown(static_cast<QWidget*>(watched))) {
+                done_ = true;
+                auto* window = static_cast<QWidget*>(watched);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, window] {
+                        deleteLater();
+                        if (!isNormalState(window))
+                            return;
+                        const TwipRect now = OuterRectTwips(window);
+                        const TwipRect inside = MoveIntoWorkArea(now, WorkAreaTwips(window));
+                        if (inside != now)
+                            MoveOuterTwips(window, inside.left, inside.top);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit MoveInAgainWhenFramed(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    bool done_ = false;
+};
+
 } // namespace
 
 void SetMainWindowHooks(MainWindowHooks h)
@@ -213,7 +275,13 @@ void PlaceFormOverOwner(QWidget* window, QWidget* owner, bool topmost)
         return;
     const TwipRect o = OuterRectTwips(owner);
     setTopMostFlag(window, topmost, false);
-    MoveOuterTwips(window, o.left, o.top);
+    const QSize outer = expectedOuterSize(window, owner);
+    const TwipRect over{o.left, o.top, PixelsToTwips(outer.width(), TwipsPerPixelX(window)),
+                        PixelsToTwips(outer.height(), TwipsPerPixelY(window))};
+    const TwipRect placed = MoveIntoWorkArea(over, WorkAreaTwips(owner));
+    MoveOuterTwips(window, placed.left, placed.top);
+    if (!FrameKnown(window))
+        MoveInAgainWhenFramed::install(window);
     window->raise();
     if (FormBase* form = AsForm(window))
         form->formResize();
@@ -225,6 +293,9 @@ void SetBackColor(QWidget* widget, const QColor& colour)
         return;
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, colour);
+    // Check boxes and option buttons fill their background with the button colour; a window's own
+    // role is the window colour, so that its push buttons keep their face.
+    p.setColor(widget->backgroundRole(), colour);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
 }
@@ -286,6 +357,14 @@ TwipRect SizeToWorkArea(const TwipRect& workArea)
     r.top = RoundHalfEven((h - r.height) / 2.0) + workArea.top;
     r.width = RoundHalfEven(w * 85 / 100.0);
     r.left = RoundHalfEven((w - r.width) / 2.0) + workArea.left;
+    return r;
+}
+
+TwipRect MoveIntoWorkArea(const TwipRect& window, const TwipRect& workArea)
+{
+    TwipRect r = window;
+    r.left = std::max(workArea.left, std::min(r.left, workArea.right() - r.width));
+    r.top = std::max(workArea.top, std::min(r.top, workArea.bottom() - r.height));
     return r;
 }
 

@@ -48,13 +48,16 @@ void SetTopMost(QWidget* window, bool on);
 bool IsTopMost(const QWidget* window);
 
 // Moves the window to the owner's top-left corner, or, without an owner, to that of the window
-// loaded before it; nothing at all when there is none. Then the window lays itself out.
+// loaded before it; nothing at all when there is none. Where the window would stand off the owner's
+// work area there, it moves in by as little as it takes (again once the window manager has framed
+// it). Then the window lays itself out.
 void PlaceFormOverOwner(QWidget* window, QWidget* owner = nullptr, bool topmost = false);
 
 // Sets the back colour of every given control and returns the colour. An invalid colour changes
 // nothing.
 QColor ApplyBackColor(const QColor& colour, const QList<QWidget*>& controls);
-// The back colour as ApplyBackColor sets it (palette Window role, filled background).
+// The back colour as ApplyBackColor sets it: the palette's Window role and the role the widget fills
+// its background with (Button for check boxes and option buttons), background filled.
 void SetBackColor(QWidget* widget, const QColor& colour);
 
 // Gives the focus to a window: activates and raises it, restoring it from minimised.
@@ -70,6 +73,9 @@ QWidget* MainWindowForm();
 // The arithmetic of the three main-window commands, on outer values in twips.
 TwipRect CenterInWorkArea(const TwipRect& window, const TwipRect& workArea);
 TwipRect SizeToWorkArea(const TwipRect& workArea); // 85 % across, 80 % down, centred
+// The window moved, not resized, by as little as it takes to lie inside the work area; one larger
+// than the work area keeps its left (top) edge on the work area's, where the caption is.
+TwipRect MoveIntoWorkArea(const TwipRect& window, const TwipRect& workArea);
 // The window pulled inside the work area, or nothing when it already lies inside. Each edge beyond
 // the work area is cut off; where that would leave less than the minimum outer size, the window
 // keeps the minimum and moves in instead, so that it lies inside whenever it fits.

@@ -40,6 +40,52 @@ TEST_F(Frm1Browse, StartShowsTheListInGroupAndTitleOrderAndAClickLoadsTheNote)
     EXPECT_TRUE(messages->messages.empty());
 }
 
+// The keyboard road into the list: with no title selected, the first key loads the first title.
+TEST_F(Frm1Browse, FirstKeyInTheListLoadsTheFirstTitle)
+{
+    const std::vector<FixtureNote> one{{QStringLiteral("Дом"), QStringLiteral("Кефир"), QStringLiteral("1 л")}};
+    const std::vector<FixtureNote> oneInTheBin{
+        {QStringLiteral("Дом"), QStringLiteral("Покупки"), QStringLiteral("Хлеб")},
+        {QStringLiteral("Дом"), QStringLiteral("(RECYCLER)Кефир"), QStringLiteral("1 л")},
+    };
+    const struct
+    {
+        const char* road;
+        const std::vector<FixtureNote>& notes;
+        bool binView; // toggled while the list has the focus
+        Qt::Key key;
+        const char16_t* loaded;
+    } roads[] = {
+        {"six titles, Down", cyrillicNotes(), false, Qt::Key_Down, u"Покупки"},
+        {"six titles, Home", cyrillicNotes(), false, Qt::Key_Home, u"Покупки"},
+        {"one title, Down", one, false, Qt::Key_Down, u"Кефир"},
+        {"one title, Up", one, false, Qt::Key_Up, u"Кефир"},
+        {"one title, Home", one, false, Qt::Key_Home, u"Кефир"},
+        {"one title, Space", one, false, Qt::Key_Space, u"Кефир"},
+        {"bin view, Space", oneInTheBin, true, Qt::Key_Space, u"(RECYCLER)Кефир"},
+        {"bin view, Down", oneInTheBin, true, Qt::Key_Down, u"(RECYCLER)Кефир"},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        start(r.notes);
+        list()->setFocus(Qt::TabFocusReason);
+        if (r.binView)
+            frm1()->mnu2fb_Click();
+        ASSERT_TRUE(list()->hasFocus());
+        ASSERT_EQ(ui::GetListCurSel(list()), -1);
+
+        QTest::keyClick(list(), r.key);
+        EXPECT_EQ(ui::GetListCurSel(list()), 0);
+        EXPECT_EQ(title()->text(), QString::fromUtf16(r.loaded));
+        EXPECT_EQ(current()[1], QStringLiteral("0"));
+        EXPECT_TRUE(messages->messages.empty());
+    }
+}
+
 // The loader's question and its three answers.
 TEST_F(Frm1Browse, CtrlClickOrCtrlSpaceOnTheSelectedTitleKeepsItSelected)
 {

@@ -135,17 +135,34 @@ TEST_F(RecycleBin, DefaultButtonFollowsTheLastChoice)
     EXPECT_EQ(test::readNotes(dbPath()).size(), 3u);
 }
 
-TEST_F(RecycleBin, LowerCaseMarkIsNotTheBin)
+// The bin view lists a title whose mark is in another letter case; the command treats it as the
+// list does: the bin's dialog, never a second mark, and a restore that brings it back.
+TEST_F(RecycleBin, MarkInAnotherCaseIsTheBinAsTheListSaysAndIsRestored)
 {
-    test::execSql(dbPath(), QStringLiteral("UPDATE Data1 SET TitleFunction='(recycler)Покупки' WHERE id=3"));
-    app->store().searchNotes(false);
-    // The list query finds it in the bin regardless of case; the command tests exactly.
-    openBinView();
-    selectTitle(QStringLiteral("(recycler)Покупки"));
-    answer(Yes);
-    item("mnu2fa")->trigger();
-    EXPECT_EQ(calls().first().title, kDeleteTitle);
-    EXPECT_EQ(test::readNotes(dbPath())[2].title, QStringLiteral("(RECYCLER)(recycler)Покупки"));
+    for (const QString& title : {QStringLiteral("(recycler)Покупки"), QStringLiteral("(Recycler)Покупки")}) {
+        SCOPED_TRACE(title.toStdString());
+        test::execSql(dbPath(),
+                      QStringLiteral("UPDATE Data1 SET TitleFunction='") + title + QStringLiteral("' WHERE id=3"));
+        app->store().searchNotes(false);
+        EXPECT_EQ(rowOfTitle(title), -1) << "not in the ordinary list";
+        openBinView();
+        selectTitle(title);
+
+        answer(ui::msg::Cancel);
+        item("mnu2fa")->trigger();
+        ASSERT_FALSE(calls().isEmpty());
+        EXPECT_EQ(calls().first().title, kBinTitle);
+        EXPECT_EQ(calls().first().captions, kBinCaptions);
+        EXPECT_EQ(test::readNotes(dbPath())[2].title, title) << "Cancel changes nothing";
+
+        clearCalls();
+        answer(No); // "Восстанов.."
+        item("mnu2fa")->trigger();
+        EXPECT_EQ(test::readNotes(dbPath())[2].title, QStringLiteral("Покупки"));
+        item("mnu2fb")->trigger();
+        ASSERT_FALSE(app->store().state().recycleBinView);
+        EXPECT_GE(rowOfTitle(QStringLiteral("Покупки")), 0) << "back in the ordinary list";
+    }
 }
 
 TEST_F(RecycleBin, RefusesWithoutASelectionOrWithPendingEditsAndIgnoresReadOnly)

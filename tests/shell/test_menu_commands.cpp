@@ -20,8 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 
 using namespace qvl;
 using qvl::ui::msg::No;
@@ -294,6 +295,15 @@ TEST_F(MenuCommands, FontCommandRefusesWithoutFocusAndBackgroundGoesToTheWindow)
     EXPECT_EQ(frm1()->backColor(), chosen);
     for (const char* name : {"F2", "F4", "Ver01"})
         EXPECT_EQ(shell::ResolvedBackColor(control(name)), chosen) << name;
+    // The check boxes draw it too: their background is most of what they show.
+    for (const char* name : {"F2", "F4"}) {
+        const QImage drawn = control(name)->grab().toImage();
+        int inColour = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inColour += drawn.pixelColor(x, y) == chosen;
+        EXPECT_GT(inColour, drawn.width() * drawn.height() / 2) << name;
+    }
 }
 
 TEST_F(MenuCommands, SaveCommandDoesNothingWhileItsItemIsDisabled)
@@ -475,6 +485,59 @@ TEST_F(MenuCommands, EveryEnabledCommandDoesSomething)
     EXPECT_EQ(effects.keys(), expected.keys());
     unnamed.removeDuplicates();
     EXPECT_TRUE(unnamed.isEmpty()) << "no name for a screen reader: " << unnamed.join(u' ').toStdString();
+}
+
+// Wherever the main window stands, the windows it opens lie wholly on the screen.
+TEST_F(MenuCommands, WindowsOpenedFromTheMainWindowAtEachCornerLieOnTheScreen)
+{
+    frm1()->SetExtendedMenusVisible(true);
+    setSetting(shell::row::Master, shell::kTrue);
+    QGuiApplication::clipboard()->clear();
+    frm1()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm1()));
+    frm1()->resize(frm1()->minimumSize().expandedTo(QSize(300, 200)));
+    const QRect work = frm1()->screen()->availableGeometry();
+    const QSize size = frm1()->frameGeometry().size();
+    const struct
+    {
+        const char* corner;
+        QPoint at;
+    } corners[] = {
+        {"top left", work.topLeft()},
+        {"top right", {work.right() + 1 - size.width(), work.top()}},
+        {"bottom left", {work.left(), work.bottom() + 1 - size.height()}},
+        {"bottom right", work.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height())},
+    };
+    const char* commands[] = {"mnu1a", "mnu1de", "mnu2bb", "mnu2dba", "mnu2dc", "mnu4a",
+                              "mnu4b", "mnu6aa", "mnu6e",  "mnu6f",   "mnu6ga"};
+    for (const auto& c : corners) {
+        frm1()->move(c.at);
+        QCoreApplication::processEvents();
+        for (const char* command : commands) {
+            SCOPED_TRACE(std::string(c.corner) + ", " + command);
+            clearCalls();
+            const QList<QWidget*> before = ui::LoadedForms();
+            item(command)->trigger();
+            int opened = 0;
+            for (QWidget* w : ui::LoadedForms()) {
+                if (before.contains(w))
+                    continue;
+                ++opened;
+                w->show();
+                QCoreApplication::processEvents();
+                const QRect outer = w->frameGeometry();
+                if (outer.width() <= work.width() && outer.height() <= work.height())
+                    EXPECT_TRUE(work.contains(outer)) << w->objectName().toStdString();
+                else
+                    EXPECT_TRUE(work.contains(outer.topLeft())) << w->objectName().toStdString();
+            }
+            EXPECT_GT(opened, 0);
+            for (QWidget* w : ui::LoadedForms())
+                if (w != frm1())
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(MenuCommands, EveryCommandIsEnabledInTheBuiltWindow)

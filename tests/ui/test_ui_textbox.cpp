@@ -452,6 +452,54 @@ TEST_F(TextBoxTest, ListBoxModelViewKeepsTheListBoxOperations)
     EXPECT_EQ(GetListCurSel(box), -1);
 }
 
+// A list without a selected row: the first Down, Up, Home or Space selects the first title, however
+// the list came to have no selection (focus after a fill, a refill while focused, one title only).
+TEST_F(TextBoxTest, FirstKeyInAListWithoutASelectionSelectsTheFirstRow)
+{
+    const struct
+    {
+        const char* how;
+        QStringList titles;
+        bool refillWhileFocused;
+    } lists[] = {
+        {"tabbed into after a fill", {"a", "b", "c"}, false},
+        {"refilled while it has the focus", {"a", "b", "c"}, true},
+        {"one title", {"a"}, false},
+        {"one title, refilled while focused", {"a"}, true},
+    };
+    const struct
+    {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Down, "Down"}, {Qt::Key_Up, "Up"}, {Qt::Key_Home, "Home"}, {Qt::Key_Space, "Space"}};
+    for (const auto& l : lists) {
+        for (const auto& [key, name] : keys) {
+            SCOPED_TRACE(std::string(l.how) + ", " + name);
+            auto box = std::make_unique<ListBox>();
+            window->layout()->addWidget(box.get());
+            box->show();
+            box->setSelectionMode(QAbstractItemView::SingleSelection);
+            box->setTexts(l.titles);
+            line->setFocus();
+            box->setFocus(Qt::TabFocusReason);
+            if (l.refillWhileFocused)
+                box->setTexts(l.titles);
+            ASSERT_TRUE(box->hasFocus());
+            ASSERT_EQ(GetListCurSel(box.get()), -1);
+            QSignalSpy clicks(box.get(), &ListBox::itemSelectionChanged);
+
+            QTest::keyClick(box.get(), key);
+            EXPECT_EQ(GetListCurSel(box.get()), 0);
+            EXPECT_EQ(box->currentIndex().row(), 0);
+            EXPECT_EQ(clicks.count(), 1) << "the selection is heard as a click";
+
+            // From there on the keys move as usual.
+            QTest::keyClick(box.get(), Qt::Key_Down);
+            EXPECT_EQ(GetListCurSel(box.get()), l.titles.size() > 1 ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(TextBoxTest, ClipboardTextEntersAsCrLfAndLeavesAsLf)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

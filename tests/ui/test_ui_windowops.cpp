@@ -2,7 +2,11 @@
 
 #include "ui/twips.h"
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
 
@@ -151,6 +155,56 @@ TEST(TwipArithmetic, ClipToWorkAreaMovesInWhereTheMinimumStopsTheShrink)
         EXPECT_EQ(ClipToWorkArea(c.window, work, c.least), c.expected) << c.what;
 }
 
+TEST(TwipArithmetic, MoveIntoWorkAreaMovesByAsLittleAsItTakes)
+{
+    const TwipRect work{0, 450, 12000, 9000}; // a panel above
+    const struct
+    {
+        const char* what;
+        TwipRect window;
+        TwipRect expected;
+    } cases[] = {
+        {"inside: stays", {1000, 1000, 5000, 4000}, {1000, 1000, 5000, 4000}},
+        {"exactly the work area: stays", {0, 450, 12000, 9000}, {0, 450, 12000, 9000}},
+        {"100 over the right edge", {7100, 1000, 5000, 4000}, {7000, 1000, 5000, 4000}},
+        {"over the bottom", {1000, 6000, 5000, 4000}, {1000, 5450, 5000, 4000}},
+        {"at the far corner: both", {11000, 9000, 5000, 4000}, {7000, 5450, 5000, 4000}},
+        {"under the panel", {1000, 0, 5000, 4000}, {1000, 450, 5000, 4000}},
+        {"left of the screen", {-300, 1000, 5000, 4000}, {0, 1000, 5000, 4000}},
+        {"wider and taller than the work area: its corner at the work area's",
+         {3000, 3000, 13000, 10000},
+         {0, 450, 13000, 10000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveIntoWorkArea(c.window, work), c.expected) << c.what;
+}
+
+TEST_F(WindowOpsTest, PlacedOverAnOwnerNearTheScreensEdgeTheWindowLiesWhollyOnIt)
+{
+    const QRect work = ScreenOf(nullptr)->availableGeometry();
+    TestForm* owner = loadForm("Frm1");
+    owner->resize(200, 150);
+    TestForm* w = loadForm("Frm5");
+    w->resize(300, 250);
+    const struct
+    {
+        const char* where;
+        QPoint owner;
+        QPoint expected;
+    } cases[] = {
+        {"top left: the owner's corner", work.topLeft() + QPoint(10, 20), work.topLeft() + QPoint(10, 20)},
+        {"bottom right corner", work.bottomRight() - QPoint(199, 149), work.bottomRight() - QPoint(299, 249)},
+        {"right edge", QPoint(work.right() - 199, work.top() + 30), QPoint(work.right() - 299, work.top() + 30)},
+        {"bottom edge", QPoint(work.left() + 40, work.bottom() - 149), QPoint(work.left() + 40, work.bottom() - 249)},
+    };
+    for (const auto& c : cases) {
+        owner->move(c.owner);
+        PlaceFormOverOwner(w);
+        EXPECT_EQ(w->pos(), c.expected) << c.where;
+        EXPECT_TRUE(work.contains(w->frameGeometry())) << c.where;
+    }
+}
+
 TEST_F(WindowOpsTest, PlaceFormOverOwnerForTheOnlyWindowDoesNothing)
 {
     TestForm* only = loadForm("Frm2");
@@ -168,6 +222,7 @@ TEST_F(WindowOpsTest, PlaceFormOverOwnerTakesTheOwnersOuterCornerInTwips)
     EXPECT_EQ(OuterRectTwips(owner).left, 1500);
     EXPECT_EQ(OuterRectTwips(owner).top, 3000);
     TestForm* w = loadForm("Frm2");
+    w->resize(300, 200); // room for it on the screen there
     const int before = w->resizeCalls;
 
     PlaceFormOverOwner(w); // the window loaded before it
@@ -175,6 +230,7 @@ TEST_F(WindowOpsTest, PlaceFormOverOwnerTakesTheOwnersOuterCornerInTwips)
     EXPECT_EQ(w->resizeCalls, before + 1);
 
     TestForm* third = loadForm("Frm2a");
+    third->resize(300, 200);
     third->move(0, 0);
     PlaceFormOverOwner(third, owner, false); // an explicit owner
     EXPECT_EQ(third->pos(), QPoint(100, 200));
@@ -400,6 +456,36 @@ TEST_F(WindowOpsTest, ApplyBackColorColoursEachControlAndReturnsTheColour)
     const QColor before = c.palette().color(QPalette::Window);
     ApplyBackColor(QColor(), {&c});
     EXPECT_EQ(c.palette().color(QPalette::Window), before);
+}
+
+// What is drawn, not only what is stored: the background right of the caption, where neither the
+// indicator nor the text is.
+TEST_F(WindowOpsTest, BackColourReachesWhatCheckBoxesAndOptionButtonsDraw)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* check = new QCheckBox(QStringLiteral("Только чтение"));
+    auto* option = new QRadioButton(QStringLiteral("Вариант"));
+    auto* button = new QPushButton(QStringLiteral("Выполнить"));
+    for (QWidget* w : std::initializer_list<QWidget*>{check, option, button}) {
+        w->setFixedWidth(260);
+        layout->addWidget(w);
+    }
+    const QColor colour(0xC0, 0x30, 0x50);
+    // As a window does when it loads.
+    SetBackColor(&window, ApplyBackColor(colour, {check, option}));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto backgroundOf = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2);
+    };
+    EXPECT_EQ(backgroundOf(check), colour);
+    EXPECT_EQ(backgroundOf(option), colour);
+    EXPECT_EQ(backgroundOf(&window), colour);
+    EXPECT_NE(button->grab().toImage().pixelColor(button->width() / 2, button->height() / 2), colour)
+        << "the window's colour is no push button's face";
 }
 
 TEST(WindowTitles, LiteralPlaceholderIsDoubled)

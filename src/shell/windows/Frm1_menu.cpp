@@ -9,6 +9,7 @@
 #include "shell/windows/Frm1a.h"
 #include "shell/windows/Frm9.h"
 #include "store/notestore.h"
+#include "store/schema.h"
 #include "store/windows/Frm1c.h"
 #include "store/windows/Frm3.h"
 #include "tools/windows/Frm7.h"
@@ -417,7 +418,8 @@ void Frm1::mnu2fa_Click()
     }
     const QString title = P3->text();
     const QString text = ui::GetText(P4);
-    const bool inBin = title.left(kRecyclerMark.size()) == kRecyclerMark;
+    // As the list tells bin notes: a title the bin view shows is restored, never marked twice.
+    const bool inBin = store::IsRecyclerTitle(title);
 
     const auto& loaded = m_app.shell().sCurrentNote;
     if ((ui::DataChanged(P3) || ui::DataChanged(P4)) && (title != loaded[3] || text != loaded[4])) {
