@@ -1,14 +1,18 @@
 #include "platform/sys/profile.h"
 
+#include "support/named_pipe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvl::sys;
+using namespace qvl::test;
 
 namespace {
 
@@ -245,6 +249,24 @@ TEST_F(Profile, WhatCannotBeReadIsNotWrittenOver)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("q.ini")));
     EXPECT_EQ(TryWriteProfileString(path(), "Settings", "K", "v"), ProfileWrite::Unreadable);
     EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+// A named pipe would keep the read waiting for a writer for good (and the program with it): it
+// reads as an unreadable file, gives the defaults and is never written over, nor is a link to it.
+TEST_F(Profile, ANamedPipeIsUnreadableAtOnceAndLeftAsItIs)
+{
+    ASSERT_TRUE(makeNamedPipe(path()));
+    ASSERT_TRUE(QFile::link(path(), path("link.ini")));
+    for (const QString& file : {path(), path("link.ini")}) {
+        SCOPED_TRACE(file.toStdString());
+        PipeWatch watch(path());
+        EXPECT_EQ(ReadProfileString(file, "Settings", "A", "d"), "d");
+        EXPECT_EQ(TryWriteProfileString(file, "Settings", "A", "1"), ProfileWrite::Unreadable);
+        EXPECT_FALSE(watch.waited());
+    }
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Profile, PermissionsSurviveTheAtomicReplace)

@@ -21,7 +21,8 @@ class Stmt;
 // jet_like(pattern, value) and the collations JETNOCASE and JETSORT, double-quoted string literals
 // switched off, a short busy timeout (unless opened under a LongLockWait), secure_delete on and the
 // rollback journal. Paths are plain file names (never URIs); a relative path is taken from the
-// current folder. Every failing call throws StoreError.
+// current folder. Only a plain file or a link to one opens; nothing the engine opens ever waits
+// for a writer or a reader, as a named pipe would. Every failing call throws StoreError.
 class Db
 {
 public:

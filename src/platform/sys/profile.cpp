@@ -3,7 +3,12 @@
 #include "platform/sys/codepage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -122,11 +127,28 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 Content readFile(const QString& file, QString& content, bool* byteOrderMark = nullptr)
 {
-    QFile f(file);
-    if (!f.exists())
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
         return Content::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a plain file (or a link to one) is read: the open or the read of a named pipe would
+    // wait for good, and a folder or a device is no settings file. Anything else counts as
+    // unreadable, so it is never written over either.
+    if (!S_ISREG(st.st_mode))
         return Content::Unreadable;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Content::Unreadable;
+    // Checked again on what was opened: whatever was put under the name meanwhile is not read.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Content::Unreadable;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Content::Unreadable;
+    }
     QByteArray bytes = f.readAll();
     if (f.error() != QFile::NoError)
         return Content::Unreadable;
