@@ -1,5 +1,6 @@
 #include "platform/sys/profile.h"
 
+#include "support/full_disk.h"
 #include "support/named_pipe.h"
 
 #include <QDir>
@@ -301,4 +302,23 @@ TEST_F(Profile, WritableFileInReadOnlyFolderIsRewrittenInPlace)
     EXPECT_TRUE(written);
     EXPECT_FALSE(created);
     EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nA=2\r\n"));
+}
+
+// The rewrite in place on a full disk: the write fails before it begins, and the file keeps every
+// byte (a file size limit stands in for the full disk).
+TEST_F(Profile, AFailedRewriteInPlaceLeavesEveryByte)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    const QByteArray old = kWindowsFile + "\r\n" + QByteArray(2000, ';') + "\r\n";
+    put(old);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ProfileWrite result = ProfileWrite::Written;
+    {
+        FileSizeLimit full(rlim_t(old.size()));
+        result = TryWriteProfileString(path(), "Settings", "RestoreUserGroupNameValue", QString(300, u'ж'));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result, ProfileWrite::NotWritable);
+    EXPECT_EQ(bytes(), old);
 }

@@ -1,6 +1,7 @@
 #include "platform/sys/profile.h"
 
 #include "platform/sys/codepage.h"
+#include "platform/sys/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -161,17 +162,28 @@ Content readFile(const QString& file, QString& content, bool* byteOrderMark = nu
     return Content::Read;
 }
 
+// A settings file in a folder we may not create files in can still be rewritten in place: the
+// file the replacement would have gone to (it follows links), when its folder takes no new file.
+bool rewriteWhereNoFileCanBeMade(const QString& file, const QByteArray& bytes)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).path());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return false; // a new file could be made there: the replacement failed for another cause
+    return rewriteInPlace(target, bytes);
+}
+
 bool writeFile(const QString& file, const std::vector<Line>& lines, bool byteOrderMark)
 {
     QString content;
     for (const Line& line : lines)
         content += line.text + line.eol;
-    QSaveFile out(file);
-    // A settings file in a folder we may not create files in can still be rewritten in place.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = (byteOrderMark ? kByteOrderMark : QByteArray()) + toCp1251(content);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return rewriteWhereNoFileCanBeMade(file, bytes);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
