@@ -207,8 +207,16 @@ TEST_F(DbEngine, LockedFileIsReportedAs3734)
 TEST_F(DbEngine, WritesLeaveNoJournalFilesBeside)
 {
     const QString p = notes(u"n.qvl"_s);
-    // A foreign file left in WAL mode goes back to the rollback journal on a read-write open.
+    // A foreign file left in WAL mode is only read as it is, by either kind of connection...
     execSql(p, u"PRAGMA journal_mode=WAL"_s);
+    const QByteArray before = fileBytes(p);
+    for (bool readOnly : {true, false}) {
+        Db db = readOnly ? Db::openReadOnly(p) : Db::openReadWrite(p);
+        EXPECT_EQ(column(db, u"SELECT count(*) FROM [Data1]"_s), QStringList{u"4"_s});
+        EXPECT_EQ(column(db, u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
+    }
+    EXPECT_EQ(fileBytes(p), before);
+    // ...and goes back to the rollback journal on its first write.
     {
         Db db = Db::openReadWrite(p);
         Transaction t(db);

@@ -5,9 +5,11 @@
 #include "support/named_pipe.h"
 #include "ui/core/textutil.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace qvl;
@@ -55,6 +57,28 @@ protected:
     const QString linkToPipe = path(u"ссылка.qvl"_s);
     const QString folder = path(u"папка.qvl"_s);
 };
+
+QByteArray sha1Of(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+QString journalMode(const QString& file)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &s, nullptr);
+    const QString mode = sqlite3_step(s) == SQLITE_ROW
+                             ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))
+                             : QString();
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return mode;
+}
 
 } // namespace
 
@@ -119,4 +143,37 @@ TEST_F(FileKinds, TheOpenWindowQuestionsAPipeAtOnce)
     EXPECT_TRUE(store.state().isConnected);
     EXPECT_EQ(view.closed, 0);
     EXPECT_TRUE(isNamedPipe(pipe));
+}
+
+// A file another program keeps in WAL mode, only opened, listed and read (and a removal of its
+// duplicates called off): every byte stays.
+TEST_F(FileKinds, AFileInWalModeOnlyReadIsLeftByteForByte)
+{
+    const QString file = path(u"чужая.qvl"_s);
+    createNoteDb(
+        file,
+        {{u"Работа"_s, u"План"_s, u"текст"_s}, {u"Работа"_s, u"План"_s, u"текст"_s}, {u"Дом"_s, u"Еда"_s, u"хлеб"_s}},
+        NoteDbOptions::withDescription(u"3Ї0Ї0ЇЧужие заметки"_s));
+    execSql(file, u"PRAGMA journal_mode=WAL"_s);
+    const QByteArray before = sha1Of(file);
+
+    store.connectDatabaseAt(file, false);
+    ASSERT_TRUE(store.state().isConnected);
+    EXPECT_EQ(host.window.listItems.size(), 3);
+    EXPECT_EQ(store.state().descriptionParts.value(3), u"Чужие заметки"_s);
+    const NoteRead read = store.loadNote(3);
+    ASSERT_TRUE(read.note.has_value());
+    EXPECT_EQ(read.note->text, u"хлеб"_s);
+    host.messages.answers = {MsgResult::No};
+    EXPECT_EQ(store.removeDuplicateNotes(file), -2);
+    EXPECT_EQ(sha1Of(file), before);
+    EXPECT_EQ(journalMode(file), u"wal"_s);
+
+    // The compaction writes: the file goes back to the rollback journal, and its copy holds
+    // every note.
+    host.messages.messages.clear();
+    store.compactNoteDatabase();
+    EXPECT_EQ(onlyMessage().title, u"Успешно"_s);
+    EXPECT_EQ(journalMode(file), u"delete"_s);
+    EXPECT_EQ(readNotes(file + u"_compact"_s).size(), 3u);
 }

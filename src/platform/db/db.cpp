@@ -239,16 +239,21 @@ Db Db::open(const QString& path, int flags)
         probe.step();
     }
     db.exec(QStringLiteral("PRAGMA secure_delete=ON"));
-    if (!db.isReadOnly()) {
-        // A foreign file in WAL mode would leave -wal and -shm beside it; turn it back. If another
-        // program holds it, the file stays as it is.
-        try {
-            Stmt mode(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-            mode.step();
-        } catch (const StoreError&) {
-        }
-    }
     return db;
+}
+
+void Db::useRollbackJournal()
+{
+    if (m_journalChosen || isReadOnly())
+        return;
+    m_journalChosen = true;
+    // "main" only: a file attached to be read keeps its mode. If another program holds the file,
+    // it stays as it is and the write goes on in its own mode.
+    try {
+        Stmt mode(*this, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+        mode.step();
+    } catch (const StoreError&) {
+    }
 }
 
 Db Db::openReadOnly(const QString& path)
@@ -489,6 +494,7 @@ qint64 Stmt::columnInt64(int column) const
 
 Transaction::Transaction(Db& db) : m_db(db)
 {
+    m_db.useRollbackJournal();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }
