@@ -224,6 +224,13 @@ void NoteStore::compactNoteDatabase()
             throw fileError(errno);
         disconnectDatabase(true);
 
+        {
+            // Compaction writes: a file another program left in WAL mode goes back to the rollback
+            // journal first, which also moves the commits of its -wal file into it, so that the
+            // copy below holds them.
+            db::Db file = db::Db::openReadWrite(path);
+            file.useRollbackJournal();
+        }
         // The database is compacted in place under the engine's own locks, never replaced by
         // another file: another program may commit at any moment, and a commit or a journal must
         // always meet the file it belongs to.

@@ -2,6 +2,7 @@
 #include "platform/db/properties.h"
 #include "store/description.h"
 #include "store/notestore.h"
+#include "store/storefile.h"
 #include "ui/core/stamp.h"
 
 #include <optional>
@@ -34,7 +35,8 @@ QString NoteStore::accessObjectDescription(const QString& path, const QString& t
 
     std::optional<db::Db> file;
     try {
-        file.emplace(db::Db::openReadWrite(path));
+        // Reading the record only reads: a file in another journal mode keeps every byte.
+        file.emplace(set ? db::Db::openReadWrite(path) : detail::openForReading(path));
     } catch (const db::StoreError& e) {
         report(e);
         return {};

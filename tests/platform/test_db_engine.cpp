@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 
 #include "platform/sys/codepage.h"
+#include "support/named_pipe.h"
 #include "support/notedb_fixture.h"
 
 #include <QDir>
@@ -118,6 +119,60 @@ TEST_F(DbEngine, TextFileFailsAtOpenAndStaysUntouched)
     EXPECT_EQ(fileBytes(p), before);
 }
 
+// A named pipe would keep the open or the first read waiting for a writer for good, and a folder
+// would read as a disk I/O error: what is not a plain file (or a link to one) is refused at once
+// and left as it is.
+TEST_F(DbEngine, WhatIsNotAPlainFileIsRefusedAtOnce)
+{
+    const QString pipe = path(u"канал.qvl"_s);
+    ASSERT_TRUE(makeNamedPipe(pipe));
+    const QString linkToPipe = path(u"ссылка.qvl"_s);
+    ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+    const QString folder = path(u"папка.qvl"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct
+    {
+        QString path;
+        const char* kind;
+    } cases[] = {
+        {pipe, "a named pipe"}, {linkToPipe, "a named pipe"}, {folder, "a folder"}, {u"/dev/null"_s, "a device"}};
+    for (const auto& c : cases) {
+        for (bool readOnly : {true, false}) {
+            SCOPED_TRACE(c.path.toStdString() + (readOnly ? " read-only" : " read-write"));
+            PipeWatch watch(pipe);
+            const StoreError e = errorOf([&] { readOnly ? Db::openReadOnly(c.path) : Db::openReadWrite(c.path); });
+            EXPECT_FALSE(watch.waited());
+            EXPECT_EQ(e.number, SQLITE_CANTOPEN);
+            EXPECT_EQ(e.description, c.path + u": not a plain file but "_s + QLatin1String(c.kind) + u", not opened"_s);
+        }
+    }
+    // Nothing was made beside them either.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{u"канал.qvl"_s, u"папка.qvl"_s, u"ссылка.qvl"_s}));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    const QString linkToNotes = path(u"на заметки.qvl"_s);
+    ASSERT_TRUE(QFile::link(notes(), linkToNotes));
+    EXPECT_TRUE(Db::openReadOnly(linkToNotes).hasTable(u"Data1"_s));
+}
+
+// The engine opens more files than the one it is given: a pipe under the journal's name fails the
+// open without waiting either.
+TEST_F(DbEngine, APipeUnderTheJournalsNameFailsWithoutWaiting)
+{
+    const QString p = notes(u"n.qvl"_s);
+    const QString journal = p + u"-journal"_s;
+    ASSERT_TRUE(makeNamedPipe(journal));
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        PipeWatch watch(journal);
+        const StoreError e = errorOf([&] { readOnly ? Db::openReadOnly(p) : Db::openReadWrite(p); });
+        EXPECT_FALSE(watch.waited());
+        EXPECT_NE(e.number, 0);
+    }
+}
+
 TEST_F(DbEngine, EmptyFileOpensAndHasNoNoteTable)
 {
     const QString p = path(u"пусто.qvl"_s);
@@ -152,8 +207,16 @@ TEST_F(DbEngine, LockedFileIsReportedAs3734)
 TEST_F(DbEngine, WritesLeaveNoJournalFilesBeside)
 {
     const QString p = notes(u"n.qvl"_s);
-    // A foreign file left in WAL mode goes back to the rollback journal on a read-write open.
+    // A foreign file left in WAL mode is only read as it is, by either kind of connection...
     execSql(p, u"PRAGMA journal_mode=WAL"_s);
+    const QByteArray before = fileBytes(p);
+    for (bool readOnly : {true, false}) {
+        Db db = readOnly ? Db::openReadOnly(p) : Db::openReadWrite(p);
+        EXPECT_EQ(column(db, u"SELECT count(*) FROM [Data1]"_s), QStringList{u"4"_s});
+        EXPECT_EQ(column(db, u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
+    }
+    EXPECT_EQ(fileBytes(p), before);
+    // ...and goes back to the rollback journal on its first write.
     {
         Db db = Db::openReadWrite(p);
         Transaction t(db);
@@ -228,8 +291,8 @@ TEST_F(DbEngine, TextsKeepEveryCharacterAndLikeShapesAgreeOnThem)
     QString everyCp1251;
     for (int b = 0; b < 256; ++b)
         everyCp1251.append(qvl::sys::cp1251ToChar(static_cast<unsigned char>(b)));
-    const QString texts[] = {u"\uFEFFРабота"_s, u"\uFEFF\uFEFF"_s, u"Работа\uFEFF"_s,
-                             u"😁 улыбка 𝄞 и \U0002A6D6"_s, everyCp1251};
+    const QString texts[] = {u"\uFEFFРабота"_s, u"\uFEFF\uFEFF"_s, u"Работа\uFEFF"_s, u"😁 улыбка 𝄞 и \U0002A6D6"_s,
+                             everyCp1251};
     // Pattern characters stand for themselves inside brackets.
     auto literal = [](const QString& text) {
         QString out;
@@ -256,8 +319,8 @@ TEST_F(DbEngine, TextsKeepEveryCharacterAndLikeShapesAgreeOnThem)
         const QString lit = literal(text);
         const QString tail = literal(text.mid(text.at(0).isHighSurrogate() ? 2 : 1));
         const QString first = text.at(0).isHighSurrogate() ? u"??"_s : u"?"_s;
-        const QString patterns[] = {lit, lit + u"*"_s, u"*"_s + lit, u"*"_s + lit + u"*"_s, first + tail,
-                                    first + tail + u"*"_s, u"*"_s + tail};
+        const QString patterns[] = {lit,          lit + u"*"_s,          u"*"_s + lit, u"*"_s + lit + u"*"_s,
+                                    first + tail, first + tail + u"*"_s, u"*"_s + tail};
         for (const QString& pattern : patterns) {
             Stmt like(db, u"SELECT jet_like(?1,[TextFunction]) FROM [Data1] WHERE [id]=?2"_s);
             like.bind(1, pattern).bind(2, id);

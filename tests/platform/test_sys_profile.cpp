@@ -1,14 +1,19 @@
 #include "platform/sys/profile.h"
 
+#include "support/full_disk.h"
+#include "support/named_pipe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvl::sys;
+using namespace qvl::test;
 
 namespace {
 
@@ -247,6 +252,24 @@ TEST_F(Profile, WhatCannotBeReadIsNotWrittenOver)
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+// A named pipe would keep the read waiting for a writer for good (and the program with it): it
+// reads as an unreadable file, gives the defaults and is never written over, nor is a link to it.
+TEST_F(Profile, ANamedPipeIsUnreadableAtOnceAndLeftAsItIs)
+{
+    ASSERT_TRUE(makeNamedPipe(path()));
+    ASSERT_TRUE(QFile::link(path(), path("link.ini")));
+    for (const QString& file : {path(), path("link.ini")}) {
+        SCOPED_TRACE(file.toStdString());
+        PipeWatch watch(path());
+        EXPECT_EQ(ReadProfileString(file, "Settings", "A", "d"), "d");
+        EXPECT_EQ(TryWriteProfileString(file, "Settings", "A", "1"), ProfileWrite::Unreadable);
+        EXPECT_FALSE(watch.waited());
+    }
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(Profile, PermissionsSurviveTheAtomicReplace)
 {
     put("[Settings]\r\nA=1\r\n");
@@ -279,4 +302,23 @@ TEST_F(Profile, WritableFileInReadOnlyFolderIsRewrittenInPlace)
     EXPECT_TRUE(written);
     EXPECT_FALSE(created);
     EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nA=2\r\n"));
+}
+
+// The rewrite in place on a full disk: the write fails before it begins, and the file keeps every
+// byte (a file size limit stands in for the full disk).
+TEST_F(Profile, AFailedRewriteInPlaceLeavesEveryByte)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    const QByteArray old = kWindowsFile + "\r\n" + QByteArray(2000, ';') + "\r\n";
+    put(old);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ProfileWrite result = ProfileWrite::Written;
+    {
+        FileSizeLimit full(rlim_t(old.size()));
+        result = TryWriteProfileString(path(), "Settings", "RestoreUserGroupNameValue", QString(300, u'ж'));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result, ProfileWrite::NotWritable);
+    EXPECT_EQ(bytes(), old);
 }

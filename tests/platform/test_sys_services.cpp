@@ -2,6 +2,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/program.h"
+#include "support/full_disk.h"
+#include "support/named_pipe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <time.h>
 
 using namespace qvl::sys;
+using namespace qvl::test;
 
 TEST(Account, UserNameFallsBackInOrderAndRefusesOverlongNames)
 {
@@ -95,6 +98,91 @@ TEST_F(Files, Existence)
     EXPECT_FALSE(pathExists(""));
     EXPECT_FALSE(pathExists(dir.filePath("none")));
     EXPECT_FALSE(pathExists(file + "/")); // a file is no folder
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The rewrite of a file that cannot be replaced whole: every length change, within the room there
+// is; a file that would grow past it keeps every byte.
+TEST_F(Files, RewriteInPlaceTakesTheNewLengthBeforeItTouchesAByte)
+{
+    const QByteArray old = QByteArray(3000, 'a') + "\r\n[Settings]\r\nA=1\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        rlim_t room; // how long a file may grow
+        bool written;
+    } cases[] = {
+        {"shorter", "[Settings]\r\nA=2\r\n", RLIM_INFINITY, true},
+        {"as long", QByteArray(old).replace("A=1", "A=2"), RLIM_INFINITY, true},
+        {"longer", old + "B=" + QByteArray(5000, 'b') + "\r\n", RLIM_INFINITY, true},
+        {"empty", "", RLIM_INFINITY, true},
+        {"longer than there is room for", old + QByteArray(5000, 'b'), rlim_t(old.size()) + 100, false},
+        {"shorter where there is no room to grow", "[Settings]\r\n", rlim_t(old.size()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        bool written = false;
+        {
+            FileSizeLimit limit(c.room);
+            written = rewriteInPlace(file, c.bytes);
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(bytesOf(file), c.written ? c.bytes : old);
+    }
+}
+
+// The same on a disk that is really full (root only: it mounts one). The rewrite has to cross a
+// page to need room.
+TEST_F(Files, RewriteInPlaceOnAFullDiskLeavesTheFileAsItWas)
+{
+    const SmallFileSystem disk(dir.filePath("disk"), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here (root only)";
+    const QString ini = dir.filePath("disk/q.ini");
+    const QByteArray old = "[Settings]\r\n" + QByteArray(4000, 'a') + "\r\n";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(rewriteInPlace(ini, old + "B=" + QByteArray(2000, 'b') + "\r\n"));
+    EXPECT_EQ(bytesOf(ini), old);
+    const QByteArray shorter = "[Settings]\r\nA=1\r\n";
+    EXPECT_TRUE(rewriteInPlace(ini, shorter));
+    EXPECT_EQ(bytesOf(ini), shorter);
+}
+
+// Nothing but a plain file is written, and nothing waits for a reader.
+TEST_F(Files, RewriteInPlaceWritesNoLinkPipeOrFolder)
+{
+    const QString link = dir.filePath("ссылка.ini");
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString pipe = dir.filePath("канал.ini");
+    ASSERT_TRUE(makeNamedPipe(pipe));
+    for (const QString& path : {link, pipe, folder, dir.filePath("none")}) {
+        SCOPED_TRACE(path.toStdString());
+        PipeWatch watch(pipe);
+        EXPECT_FALSE(rewriteInPlace(path, "[Settings]\r\n"));
+        EXPECT_FALSE(watch.waited());
+    }
+    EXPECT_EQ(bytesOf(file), "12345");
+    EXPECT_FALSE(pathExists(dir.filePath("none")));
 }
 
 TEST(Program, IdentityOfTheRunningProgram)

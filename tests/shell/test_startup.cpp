@@ -3,6 +3,7 @@
 #include "store/notestore.h"
 #include "store/windows/storeui.h"
 #include "support/fake_host.h"
+#include "support/named_pipe.h"
 #include "support/notedb_fixture.h"
 #include "ui/form.h"
 #include "ui/formregistry.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <functional>
@@ -228,6 +231,72 @@ TEST_F(Startup, NotADatabaseIsReportedOnceAndLeftUntouched)
     EXPECT_EQ(test::fileBytes(file), before);
     EXPECT_EQ(frm1()->windowTitle(), QStringLiteral("Quorvel"));
 }
+
+// Named pipes where the database and the settings file are looked for.
+struct PipeCase
+{
+    const char* name;
+    const char16_t* database;    // the pipe the database is looked for in, or nullptr
+    const char16_t* settings;    // the pipe the settings are looked for in, or nullptr
+    const char16_t* commandLine; // the name given on the command line
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StartupPipes : public Startup, public ::testing::WithParamInterface<PipeCase>
+{
+};
+
+// A pipe would keep the start-up waiting for good: the database pipe is refused at once with the
+// store's message, the settings pipe reads as an unreadable file (the defaults), and both are
+// left as they are.
+TEST_P(StartupPipes, ArePassedOverAtOnceAndLeftAsTheyAre)
+{
+    const PipeCase& c = GetParam();
+    std::vector<QString> pipes;
+    for (const char16_t* name : {c.database, c.settings}) {
+        if (name) {
+            pipes.push_back(path(QString::fromUtf16(name)));
+            ASSERT_TRUE(test::makeNamedPipe(pipes.back()));
+        }
+    }
+    std::vector<std::unique_ptr<test::PipeWatch>> watches;
+    for (const QString& pipe : pipes)
+        watches.push_back(std::make_unique<test::PipeWatch>(pipe));
+
+    start(*c.commandLine ? path(QString::fromUtf16(c.commandLine)) : QString());
+    EXPECT_FALSE(app->store().state().isConnected);
+    EXPECT_FALSE(app->shell().bSettingsFound);
+    if (c.database) {
+        ASSERT_EQ(messagesSeen->messages.size(), 1u);
+        EXPECT_EQ(messagesSeen->messages[0].title, QStringLiteral("Ошибка при подключении.."));
+        EXPECT_EQ(messagesSeen->messages[0].text,
+                  QStringLiteral("#14: ") + path(QString::fromUtf16(c.database)) +
+                      QStringLiteral(": not a plain file but a named pipe, not opened"));
+    } else {
+        EXPECT_TRUE(messagesSeen->messages.empty());
+    }
+
+    // The defaults write nothing at the exit.
+    messagesSeen->messages.clear();
+    frm1()->close();
+    EXPECT_TRUE(messagesSeen->messages.empty());
+    for (size_t i = 0; i < pipes.size(); ++i) {
+        EXPECT_FALSE(watches[i]->waited()) << pipes[i].toStdString();
+        struct stat st = {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(pipes[i]).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupPipes,
+                         ::testing::Values(PipeCase{"ByTheDefaultNames", u"quorvel.qvl", u"quorvel.ini", u""},
+                                           PipeCase{"DatabaseFromTheCommandLine", u"канал.qvl", nullptr, u"канал.qvl"},
+                                           PipeCase{"SettingsFileFromTheCommandLine", nullptr, u"канал.ini",
+                                                    u"канал.ini"}),
+                         [](const ::testing::TestParamInfo<PipeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Startup, SettingsFileWithAnyValueIsNotAFirstRun)
 {

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +43,34 @@ int longLockWait(void* waitMs, int tries)
     return 1;
 }
 
+// The engine opens every file it uses through this: the database, its journal, its WAL index and
+// the folder it syncs. A named pipe or a device under one of those names would block the open or
+// the first read for good, so the open never waits, and what it finds is kept only when it is a
+// plain file or a folder. Checked on the open descriptor, so that nothing put under the name
+// between a check of the path and the open is ever read.
+int openWithoutWaiting(const char* path, int flags, int mode)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return fd;
+    struct stat st = {};
+    int refused = ::fstat(fd, &st) != 0 ? errno : 0;
+    // The engine opens /dev/null itself to take a free descriptor below 3 out of its way.
+    if (refused == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && std::strcmp(path, "/dev/null") != 0)
+        refused = ENXIO;
+    if (refused == 0 && !(flags & O_NONBLOCK)) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+            refused = errno;
+    }
+    if (refused != 0) {
+        ::close(fd);
+        errno = refused;
+        return -1;
+    }
+    return fd;
+}
+
 // SQLITE_OK, or the code of the first step that failed; every open reports a failure.
 int configureEngine()
 {
@@ -50,6 +82,12 @@ int configureEngine()
         result = sqlite3_config(SQLITE_CONFIG_URI, 0);
         if (result == SQLITE_OK)
             result = sqlite3_initialize();
+        if (result == SQLITE_OK) {
+            sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+            result = vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall
+                         ? vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting))
+                         : SQLITE_ERROR;
+        }
     });
     return result;
 }
@@ -78,6 +116,22 @@ QString absolutePath(const QString& path)
     if (path.startsWith(QLatin1Char('/')))
         return path;
     return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+// Only a plain file, or a link to one, is opened as a database: the engine would wait for good on
+// a named pipe and report a folder as a disk I/O error. A path that does not exist is left to the
+// engine, which reports it as it always has.
+void refuseUnlessPlainFile(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return;
+    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a named pipe"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a device";
+    throw StoreError(SQLITE_CANTOPEN, path + QStringLiteral(": not a plain file but ") + QLatin1String(kind) +
+                                          QStringLiteral(", not opened"));
 }
 
 QString textArg(sqlite3_value* v)
@@ -157,6 +211,7 @@ Db Db::open(const QString& path, int flags)
         throw StoreError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     }
     const QString abs = absolutePath(path);
+    refuseUnlessPlainFile(abs);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(abs).constData(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     Db db(raw, abs);
@@ -184,16 +239,21 @@ Db Db::open(const QString& path, int flags)
         probe.step();
     }
     db.exec(QStringLiteral("PRAGMA secure_delete=ON"));
-    if (!db.isReadOnly()) {
-        // A foreign file in WAL mode would leave -wal and -shm beside it; turn it back. If another
-        // program holds it, the file stays as it is.
-        try {
-            Stmt mode(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-            mode.step();
-        } catch (const StoreError&) {
-        }
-    }
     return db;
+}
+
+void Db::useRollbackJournal()
+{
+    if (m_journalChosen || isReadOnly())
+        return;
+    m_journalChosen = true;
+    // "main" only: a file attached to be read keeps its mode. If another program holds the file,
+    // it stays as it is and the write goes on in its own mode.
+    try {
+        Stmt mode(*this, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+        mode.step();
+    } catch (const StoreError&) {
+    }
 }
 
 Db Db::openReadOnly(const QString& path)
@@ -439,6 +499,7 @@ bool Stmt::columnIsInteger(int column) const
 
 Transaction::Transaction(Db& db) : m_db(db)
 {
+    m_db.useRollbackJournal();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }

@@ -19,9 +19,11 @@ class Stmt;
 
 // One connection to a database file. Every connection has the program's Like function
 // jet_like(pattern, value) and the collations JETNOCASE and JETSORT, double-quoted string literals
-// switched off, a short busy timeout (unless opened under a LongLockWait), secure_delete on and the
-// rollback journal. Paths are plain file names (never URIs); a relative path is taken from the
-// current folder. Every failing call throws StoreError.
+// switched off, a short busy timeout (unless opened under a LongLockWait) and secure_delete on;
+// a connection that writes switches the file to the rollback journal first. Paths are plain file
+// names (never URIs); a relative path is taken from the current folder. Only a plain file or a
+// link to one opens; nothing the engine opens ever waits for a writer or a reader, as a named
+// pipe would. Every failing call throws StoreError.
 class Db
 {
 public:
@@ -42,6 +44,12 @@ public:
     // The absolute path the connection was opened with.
     const QString& path() const { return m_path; }
     bool isReadOnly() const;
+
+    // Switches a file left in WAL mode (by another program) back to the rollback journal, so that
+    // no -wal and -shm files stay beside it; once per connection, and only on one that may write.
+    // Every Transaction does it first; a write outside one (the compaction) calls it itself. A file
+    // that is only read keeps its mode, and every byte.
+    void useRollbackJournal();
 
     // Runs statements without parameters and without rows (several may be separated by ";").
     void exec(const QString& sql);
@@ -91,6 +99,7 @@ private:
 
     std::unique_ptr<sqlite3, Closer> m_handle;
     QString m_path;
+    bool m_journalChosen = false;
 };
 
 // A prepared statement. Parameters count from 1, columns from 0. NULL columns read as "" and 0.

@@ -1,9 +1,15 @@
 #include "platform/sys/profile.h"
 
 #include "platform/sys/codepage.h"
+#include "platform/sys/files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -122,11 +128,28 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 Content readFile(const QString& file, QString& content, bool* byteOrderMark = nullptr)
 {
-    QFile f(file);
-    if (!f.exists())
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
         return Content::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a plain file (or a link to one) is read: the open or the read of a named pipe would
+    // wait for good, and a folder or a device is no settings file. Anything else counts as
+    // unreadable, so it is never written over either.
+    if (!S_ISREG(st.st_mode))
         return Content::Unreadable;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Content::Unreadable;
+    // Checked again on what was opened: whatever was put under the name meanwhile is not read.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Content::Unreadable;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Content::Unreadable;
+    }
     QByteArray bytes = f.readAll();
     if (f.error() != QFile::NoError)
         return Content::Unreadable;
@@ -139,17 +162,28 @@ Content readFile(const QString& file, QString& content, bool* byteOrderMark = nu
     return Content::Read;
 }
 
+// A settings file in a folder we may not create files in can still be rewritten in place: the
+// file the replacement would have gone to (it follows links), when its folder takes no new file.
+bool rewriteWhereNoFileCanBeMade(const QString& file, const QByteArray& bytes)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).path());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return false; // a new file could be made there: the replacement failed for another cause
+    return rewriteInPlace(target, bytes);
+}
+
 bool writeFile(const QString& file, const std::vector<Line>& lines, bool byteOrderMark)
 {
     QString content;
     for (const Line& line : lines)
         content += line.text + line.eol;
-    QSaveFile out(file);
-    // A settings file in a folder we may not create files in can still be rewritten in place.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = (byteOrderMark ? kByteOrderMark : QByteArray()) + toCp1251(content);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return rewriteWhereNoFileCanBeMade(file, bytes);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;

@@ -9,7 +9,8 @@
 namespace qvl::sys {
 
 // The value of key in section of file, trimmed of blanks and tabs, with one pair of enclosing
-// quotes (' or ") removed. A missing file, section or key gives the default (its trailing blanks
+// quotes (' or ") removed. A missing or unreadable file (a folder or a named pipe included: it is
+// never waited on), a missing section or key give the default (its trailing blanks
 // stripped, as Windows does); so do empty names. Values are read whole, without a length limit.
 QString ReadProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& defaultValue = QString());
@@ -17,7 +18,10 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 // Sets key in section of file: the first matching key line keeps its place, a new key goes to the
 // end of its section, a new section to the end of the file, a missing file is created (its folder
 // is not). New lines end with CR LF; every other byte of the file stays as it was. The file is
-// replaced atomically. True only when the file was written. Refused (false, nothing written): an
+// replaced atomically; in a folder that takes no new file it is rewritten in place, and a write
+// that fails there before it begins (a full disk) leaves it as it was. Anything but a plain file
+// (or a link to one) reads as unreadable and is never written. True only when the file was
+// written. Refused (false, nothing written): an
 // empty name, a line break in any argument, a character that Windows-1251 cannot hold, "=" in
 // the key, "]" in the section.
 // A value that reading would change (blanks or tabs at an end, enclosing quotes) is written
