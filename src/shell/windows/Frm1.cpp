@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -323,6 +324,13 @@ void Frm1::buildMenus()
         m_menu.insert(name, action);
     }
 
+    // The toolkit gives a hidden item's shortcut no effect and reports the item disabled. The print
+    // item stays hidden, so the window carries its key, enabled wherever the item is.
+    if (QAction* print = m_menu.value(QStringLiteral("mnu1j"))) {
+        m_printKey = new QShortcut(print->shortcut(), this);
+        connect(m_printKey, &QShortcut::activated, print, &QAction::trigger);
+    }
+
     wireMenuHandlers();
 }
 
@@ -355,6 +363,8 @@ void Frm1::SetDatabaseMenusEnabled(bool enabled)
     };
     for (const char* name : {"mnu1d", "mnu1j", "mnu2a", "mnu2b", "mnu2c", "mnu2d", "mnu2f", "mnu2g"})
         enable(name, enabled);
+    if (m_printKey)
+        m_printKey->setEnabled(enabled);
     const bool fontMenus =
         enabled && m_app.settingValue(7) == QLatin1String("True") && m_app.settingValue(0) == QLatin1String("True");
     enable("mnu3c", fontMenus);

@@ -21,12 +21,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class QTimer;
 
 namespace qvl::ui {
 class ListBox;
 class NoteEdit;
-}
+} // namespace qvl::ui
 
 namespace qvl::store {
 enum class GroupWindowMode;
@@ -216,6 +217,8 @@ private:
 
     AppContext& m_app;
     QHash<QString, QAction*> m_menu;
+    // The hidden print item's key, enabled with the item.
+    QShortcut* m_printKey = nullptr;
 
     // --- state of the menu commands (Frm1_menu.cpp) ---
 public:
