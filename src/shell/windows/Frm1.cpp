@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -521,11 +522,16 @@ void Frm1::L1_Click()
     setGroupTextByCode(stored.group);
     P3->setText(stored.title);
     m_noteShownAltered = false;
-    ui::SetLargeText(P4, stored.text);
+    // After a save the box shows the text the file now holds; it keeps it, with its caret and undo
+    // steps, as setting a long text again costs seconds.
+    const bool shownIsStored = m_reloadAfterSave && ui::GetText(P4) == stored.text;
+    if (!shownIsStored)
+        ui::SetLargeText(P4, stored.text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
-    note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
+    note = {QString::number(id), QString::number(i), stored.group, P3->text(),
+            shownIsStored ? stored.text : noteText()};
     UpdateStatusLine();
 }
 
@@ -552,6 +558,7 @@ bool Frm1::SaveNoteAndRefreshList()
     if (row >= 0) {
         ui::GetOrSetListIndex(L1, row);
         ui::SetListTopIndex(L1, top);
+        const QScopedValueRollback reload(m_reloadAfterSave, true);
         L1_Click();
     }
     return true;

@@ -252,6 +252,8 @@ private:
     bool m_noteShownAltered = false;
     // The altered view as it was shown, to tell whether the user has typed over it.
     QString m_alteredView;
+    // The load that follows a save, which keeps the note box when it shows the saved text.
+    bool m_reloadAfterSave = false;
     void K3_Click();
     std::optional<qint64> compactionEstimate() const;
     bool noteIsEmptyForSearch();
