@@ -27,7 +27,7 @@ class QTimer;
 namespace qvl::ui {
 class ListBox;
 class NoteEdit;
-} // namespace qvl::ui
+}
 
 namespace qvl::store {
 enum class GroupWindowMode;
