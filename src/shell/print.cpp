@@ -10,10 +10,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qvl::shell {
 
@@ -75,23 +78,60 @@ std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, cons
     return doc;
 }
 
+void DrawPrintedPage(QPainter& painter, const QTextDocument& layout, int page)
+{
+    const double pageHeight = layout.pageSize().height();
+    const double pageTop = page * pageHeight;
+    const QAbstractTextDocumentLayout* lines = layout.documentLayout();
+    // A line lies on the page its middle lies on: the layout moves a line that would not fit to
+    // the next page, so no line reaches across a page's edge.
+    const auto pageOf = [&](const QTextBlock& block, const QTextLine& line) {
+        const double middle = lines->blockBoundingRect(block).top() + line.y() + line.height() / 2;
+        return int(std::floor(middle / pageHeight));
+    };
+    // The first block that ends below the page's top; blocks stand in order down the layout.
+    int first = 0;
+    for (int last = layout.blockCount() - 1; first < last;) {
+        const int mid = first + (last - first) / 2;
+        if (lines->blockBoundingRect(layout.findBlockByNumber(mid)).bottom() <= pageTop)
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    painter.save();
+    painter.setPen(Qt::black);
+    // No clip: accents above capitals and descenders reach past a line's box, and a clip at the
+    // page's edge would cut them off here and print the cut strip on the neighbouring page.
+    for (QTextBlock block = layout.findBlockByNumber(first); block.isValid(); block = block.next()) {
+        const QTextLayout* blockLines = block.layout();
+        const QPointF origin = lines->blockBoundingRect(block).topLeft() - QPointF(0, pageTop);
+        bool below = false;
+        for (int i = 0; i < blockLines->lineCount(); ++i) {
+            const QTextLine line = blockLines->lineAt(i);
+            const int linePage = pageOf(block, line);
+            if (linePage == page)
+                line.draw(&painter, origin);
+            below = linePage > page;
+        }
+        if (below)
+            break;
+    }
+    painter.restore();
+}
+
 bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize)
 {
     const std::unique_ptr<QTextDocument> doc = LayoutForPrinting(device, text, pointSize);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const QSizeF page = doc->pageSize();
     const int pageCount = doc->pageCount();
     for (int i = 0; i < pageCount; ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
         }
-        painter.save();
-        painter.translate(0, -i * page.height());
-        doc->drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
-        painter.restore();
+        DrawPrintedPage(painter, *doc, i);
     }
     return painter.end();
 }

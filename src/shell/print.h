@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -35,6 +36,9 @@ QString PrintQuestionText(qsizetype length, const QString& deviceName, int fontS
 // width and broken into pages. A device without margins gets 20 mm ones, so that no printer cuts
 // the text at its edge.
 std::unique_ptr<QTextDocument> LayoutForPrinting(QPagedPaintDevice& device, const QString& text, int pointSize);
+// Draws one page of such a layout: the lines that lie on it, each whole, at their places below
+// the painter's origin.
+void DrawPrintedPage(QPainter& painter, const QTextDocument& layout, int page);
 // Prints the text page by page; false when the job could not be started or finished.
 bool PrintText(QPagedPaintDevice& device, const QString& text, int pointSize);
 

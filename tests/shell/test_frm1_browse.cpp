@@ -272,6 +272,34 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
     EXPECT_TRUE(messages->messages.empty());
 }
 
+// The note box already shows what a save wrote: the reload after the save leaves it as it is, with
+// the caret where the user typed and the typing still undoable.
+TEST_F(Frm1Browse, SaveKeepsTheNoteBoxThatShowsTheSavedText)
+{
+    start();
+    clickRow(4); // "План на год"
+    typeIntoText(QStringLiteral(" и отчёт"));
+    const int caret = text()->textCursor().position();
+    const QString typed = QStringLiteral("Цели\r\nЗадачи\r\nСроки и отчёт");
+    ASSERT_EQ(ui::GetText(text()), typed);
+    QTest::mouseClick(child("K2"), Qt::LeftButton);
+
+    EXPECT_EQ(readNotes(dbPath())[3].text, typed);
+    EXPECT_EQ(ui::GetText(text()), typed);
+    EXPECT_EQ(text()->textCursor().position(), caret);
+    EXPECT_TRUE(text()->document()->isUndoAvailable());
+    EXPECT_EQ(current()[0], QStringLiteral("4"));
+    EXPECT_EQ(current()[4], typed);
+    EXPECT_FALSE(ui::DataChanged(text()));
+    EXPECT_FALSE(frm1()->hasUnsavedChanges());
+    EXPECT_TRUE(messages->messages.empty());
+
+    // Taking the typing back is an edit of the saved note like any other.
+    text()->undo();
+    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
+    EXPECT_TRUE(frm1()->hasUnsavedChanges());
+}
+
 TEST_F(Frm1Browse, SavedNoteThatLeavesTheFilterIsNoLongerLoadedButTheEditorsKeepItsTexts)
 {
     start();

@@ -2,6 +2,7 @@
 #include "test_menu_fixture.h"
 
 #include "shell/fontdialogs.h"
+#include "shell/print.h"
 #include "shell/windows/menutree.h"
 #include "ui/core/textutil.h"
 #include "ui/formlayout.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -348,6 +350,48 @@ TEST_F(MenuCommands, SearchCommandsRefuseAnEmptyNoteAndRepeatFromTheShortcut)
     releaseKeys();
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(ui::GetSelStart(p4), 13);
+}
+
+// Ctrl+P reaches the print command from wherever the focus is in the main window, while the item
+// itself stays out of the menu; a disabled item keeps the key from printing.
+TEST_F(MenuCommands, CtrlPPrintsWhileTheItemStaysHidden)
+{
+    const QString pdf = path(QStringLiteral("printed.pdf"));
+    shell::SetPrinterSource([&pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return shell::PrinterChoice{std::move(printer), QStringLiteral("PDF")};
+    });
+    frm1()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm1()));
+    clickRow(rowOfTitle(QStringLiteral("План на неделю")));
+    const auto pressCtrlP = [this](const char* focus) {
+        QWidget* target = control(focus);
+        target->setFocus();
+        clearCalls();
+        answer(Yes);
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+    };
+    for (const char* focus : {"P4", "L1", "P3"}) {
+        SCOPED_TRACE(focus);
+        QFile::remove(pdf);
+        pressCtrlP(focus);
+        ASSERT_EQ(calls().size(), 1);
+        EXPECT_EQ(calls()[0].title, shell::kPrintTitle);
+        EXPECT_TRUE(calls()[0].text.startsWith(QStringLiteral("Распечатать текст заметки (20 симв.)")));
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    }
+    EXPECT_FALSE(item("mnu1j")->isVisible());
+
+    // Without a database the item is disabled, and so is its key.
+    app->store().disconnectDatabase(false);
+    frm1()->setDatabaseMenusEnabled(false);
+    QFile::remove(pdf);
+    pressCtrlP("P4");
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    shell::SetPrinterSource({});
 }
 
 TEST_F(MenuCommands, AddNoteCommandKeepsOneWindow)

@@ -229,7 +229,7 @@ TEST_F(Recorder, HandEditedSwitchNeitherRecordsNorShowsTheHelpButReplays)
     EXPECT_EQ(setting(shell::row::MyCommandValue), QStringLiteral("mnu4c_Click"));
 }
 
-TEST_F(Recorder, PrintIsReachableThroughTheButtonOnly)
+TEST_F(Recorder, PrintIsReachableThroughTheButtonWhileItsItemIsHidden)
 {
     EXPECT_FALSE(item("mnu1j")->isVisible());
     setSetting(shell::row::MyCommandValue, QStringLiteral("mnu1j_Click"));

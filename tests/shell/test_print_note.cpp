@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -215,6 +217,54 @@ TEST_F(PrintNote, LongTextIsWrappedToThePageAndBrokenIntoPages)
 
     ASSERT_TRUE(shell::PrintText(writer, text, 10));
     EXPECT_EQ(pdfPageCount(dir.filePath(QStringLiteral("layout.pdf"))), int(pages.size()));
+}
+
+// What a page of the printout shows, with the paper's margins around the text body: the margins
+// show whatever of the page's own lines reaches past the body.
+QImage pageImage(const QTextDocument& layout, const QMarginsF& marginsPx, const std::function<void(QPainter&)>& draw)
+{
+    const QSizeF body = layout.pageSize();
+    QImage image(int(std::ceil(body.width() + marginsPx.left() + marginsPx.right())),
+                 int(std::ceil(body.height() + marginsPx.top() + marginsPx.bottom())), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(marginsPx.left(), marginsPx.top());
+    draw(painter);
+    return image;
+}
+
+// Stress marks over capitals reach above their line's box: a page must show its first line's
+// marks, and the foot of the page before must not show them.
+TEST_F(PrintNote, EveryPageShowsItsOwnLinesWholeAndNothingOfTheNext)
+{
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines.append(QStringLiteral("А\u0301НДРЕЙ И\u0301ЗБА Ё\u0301ЛКА %1").arg(i));
+    QPdfWriter writer(dir.filePath(QStringLiteral("accents.pdf")));
+    writer.setResolution(150);
+    writer.setPageSize(QPageSize(QSizeF(90, 60), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(8, 8, 8, 8), QPageLayout::Millimeter);
+    const auto layout = shell::LayoutForPrinting(writer, lines.join(QStringLiteral("\r\n")), 12);
+    // The device's own margins are kept.
+    EXPECT_NEAR(writer.pageLayout().margins(QPageLayout::Millimeter).top(), 8, 0.01);
+    const QMarginsF margins = writer.pageLayout().marginsPixels(writer.resolution());
+
+    const QList<QStringList> pages = PrintedPages(*layout);
+    ASSERT_GE(pages.size(), 3);
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QImage printed =
+            pageImage(*layout, margins, [&](QPainter& painter) { shell::DrawPrintedPage(painter, *layout, int(p)); });
+        // The page's lines printed by themselves, with nothing to cut them off.
+        const auto alone = shell::LayoutForPrinting(writer, pages[p].join(QStringLiteral("\r\n")), 12);
+        ASSERT_EQ(alone->pageCount(), 1);
+        const QImage expected = pageImage(*alone, margins, [&](QPainter& painter) {
+            QAbstractTextDocumentLayout::PaintContext whole;
+            whole.palette.setColor(QPalette::Text, Qt::black);
+            alone->documentLayout()->draw(&painter, whole);
+        });
+        EXPECT_TRUE(printed == expected);
+    }
 }
 
 TEST_F(PrintNote, QuestionTextIsWrappedAt65)

@@ -33,8 +33,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -316,6 +318,13 @@ void Frm1::buildMenus()
         m_menu.insert(name, action);
     }
 
+    // The toolkit gives a hidden item's shortcut no effect and reports the item disabled. The print
+    // item stays hidden, so the window carries its key, enabled wherever the item is.
+    if (QAction* print = m_menu.value(QStringLiteral("mnu1j"))) {
+        m_printKey = new QShortcut(print->shortcut(), this);
+        connect(m_printKey, &QShortcut::activated, print, &QAction::trigger);
+    }
+
     wireMenuHandlers();
 }
 
@@ -348,6 +357,8 @@ void Frm1::setDatabaseMenusEnabled(bool enabled)
     };
     for (const char* name : {"mnu1d", "mnu1j", "mnu2a", "mnu2b", "mnu2c", "mnu2d", "mnu2f", "mnu2g"})
         enable(name, enabled);
+    if (m_printKey)
+        m_printKey->setEnabled(enabled);
     const bool fontMenus =
         enabled && m_app.settingValue(7) == QLatin1String("True") && m_app.settingValue(0) == QLatin1String("True");
     enable("mnu3c", fontMenus);
@@ -510,11 +521,16 @@ void Frm1::L1_Click()
     setGroupTextByCode(stored.group);
     P3->setText(stored.title);
     m_noteShownAltered = false;
-    ui::SetLargeText(P4, stored.text);
+    // After a save the box shows the text the file now holds; it keeps it, with its caret and undo
+    // steps, as setting a long text again costs seconds.
+    const bool shownIsStored = m_reloadAfterSave && ui::GetText(P4) == stored.text;
+    if (!shownIsStored)
+        ui::SetLargeText(P4, stored.text);
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
-    note = {QString::number(id), QString::number(i), stored.group, P3->text(), noteText()};
+    note = {QString::number(id), QString::number(i), stored.group, P3->text(),
+            shownIsStored ? stored.text : noteText()};
     m_app.shell().loadedNote = store::LoadedNote{id, stored};
     updateStatusLine();
 }
@@ -557,6 +573,7 @@ bool Frm1::SaveNoteAndRefreshList()
                               written.text};
         ui::GetOrSetListIndex(L1, row);
         ui::SetListTopIndex(L1, top);
+        const QScopedValueRollback reload(m_reloadAfterSave, true);
         L1_Click();
         // A reload that failed leaves the group box as the refill left it; the next save must
         // not write that into the note.

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class QTimer;
 
 namespace qvl::ui {
@@ -223,6 +224,8 @@ private:
 
     AppContext& m_app;
     QHash<QString, QAction*> m_menu;
+    // The hidden print item's key, enabled with the item.
+    QShortcut* m_printKey = nullptr;
 
     // --- state of the menu commands (Frm1_menu.cpp) ---
 public:
@@ -255,6 +258,8 @@ private:
     bool m_noteShownAltered = false;
     // The altered view as it was shown, to tell whether the user has typed over it.
     QString m_alteredView;
+    // The load that follows a save, which keeps the note box when it shows the saved text.
+    bool m_reloadAfterSave = false;
     void K3_Click();
     std::optional<qint64> compactionEstimate() const;
     bool noteIsEmptyForSearch();
