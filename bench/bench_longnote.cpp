@@ -9,6 +9,7 @@
 //
 // Usage: bench_longnote [turns]   (5 turns unless given; QT_QPA_PLATFORM=xcb under a display)
 #include "benchsupport.h"
+#include "longtexts.h"
 #include "shell/appcontext.h"
 #include "shell/windows/Frm1.h"
 #include "ui/listbox.h"
@@ -32,50 +33,11 @@
 #include <vector>
 
 using namespace qvl;
+using namespace qvl::bench::longtexts;
 
 namespace {
 
 constexpr int kLength = 1000000;
-
-QString unbroken(std::mt19937& rng, int n)
-{
-    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<int> pick(0, 61);
-    QString s(n, QChar(u' '));
-    for (int i = 0; i < n; ++i)
-        s[i] = QLatin1Char(kChars[pick(rng)]);
-    return s;
-}
-
-// Words and blanks in lines of about 70 characters with CR LF, cut to n characters.
-QString ordinaryLines(std::mt19937& rng, int n)
-{
-    std::uniform_int_distribution<int> pick(0, int(std::size(bench::kMixedWords)) - 1);
-    QString s;
-    s.reserve(n + 16);
-    int column = 0;
-    while (s.size() < n) {
-        const QString word = QString::fromUtf8(bench::kMixedWords[pick(rng)]);
-        s += word;
-        column += int(word.size());
-        if (column >= 70) {
-            s += QStringLiteral("\r\n");
-            column = 0;
-        } else {
-            s += u' ';
-            ++column;
-        }
-    }
-    s.truncate(n);
-    return s;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Time
 {
@@ -93,12 +55,6 @@ Time timed(const std::function<void()>& work)
     t.wall = double(clock.nsecsElapsed()) / 1e6;
     t.cpu = threadCpuMs() - cpu0;
     return t;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Series
@@ -120,12 +76,6 @@ void print(const char* name, const Series& s)
                 floor, floor > 0 ? figure / floor : 0.0, figureCpu, floorCpu,
                 floorCpu > 0 ? figureCpu / floorCpu : 0.0);
     std::fflush(stdout);
-}
-
-void settle(QPlainTextEdit* box)
-{
-    QApplication::processEvents();
-    box->viewport()->repaint();
 }
 
 // The least work that stores an editor's text: read it back and write it into the note's row.

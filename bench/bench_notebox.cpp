@@ -5,6 +5,7 @@
 // A bare QPlainTextEdit given the same texts shows what the toolkit itself costs.
 //
 // Usage: bench_notebox [turns]   (5 turns unless given)
+#include "longtexts.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
 
@@ -26,61 +27,9 @@
 namespace {
 
 using qvl::ui::NoteEdit;
+using namespace qvl::bench::longtexts;
 
 constexpr int kLength = 1000000;
-
-// A random string of digits and Latin letters, as the template generator's <~(52,n)> makes.
-QString unbroken(std::mt19937& rng, int n)
-{
-    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<int> pick(0, 61);
-    QString s(n, QChar(u' '));
-    for (int i = 0; i < n; ++i)
-        s[i] = QLatin1Char(kChars[pick(rng)]);
-    return s;
-}
-
-// Words and blanks in lines of about 70 characters with CR LF, cut to n characters.
-QString ordinaryLines(std::mt19937& rng, int n)
-{
-    static const char* const kWords[] = {"alpha",  "river",  "stone",   "garden", "letter", "window", "market",
-                                         "silver", "planet", "forest",  "река",   "камень", "сад",    "письмо",
-                                         "окно",   "рынок",  "планета", "лес",    "число",  "зеркало"};
-    std::uniform_int_distribution<int> pick(0, int(std::size(kWords)) - 1);
-    QString s;
-    s.reserve(n + 16);
-    int column = 0;
-    while (s.size() < n) {
-        const QString word = QString::fromUtf8(kWords[pick(rng)]);
-        s += word;
-        column += int(word.size());
-        if (column >= 70) {
-            s += QStringLiteral("\r\n");
-            column = 0;
-        } else {
-            s += u' ';
-            ++column;
-        }
-    }
-    s.truncate(n);
-    return s;
-}
-
-QString thousandLines(std::mt19937& rng, int n)
-{
-    QString s;
-    const int lineLength = n / 1000 - 2;
-    for (int i = 0; i < 1000; ++i)
-        s += unbroken(rng, lineLength) + QStringLiteral("\r\n");
-    return s;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Times
 {
@@ -104,12 +53,6 @@ template <class Box> std::unique_ptr<Box> makeBox()
     box->show();
     QApplication::processEvents();
     return box;
-}
-
-void settle(QPlainTextEdit* box)
-{
-    QApplication::processEvents();
-    box->viewport()->repaint();
 }
 
 // One turn: the box is emptied untimed, then the text is loaded, the box is scrolled to the end
@@ -141,12 +84,6 @@ Times turn(QPlainTextEdit* box, const QString& text, const std::function<void(QP
     if (back.isEmpty() != text.isEmpty())
         std::printf("  the text did not come back\n");
     return t;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Pair

@@ -7,9 +7,10 @@
 #include <QEvent>
 #include <QPalette>
 #include <QVariant>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 
 namespace qvl::ui {
 
@@ -84,73 +85,20 @@ QSize minimumOuterTwips(const QWidget* window)
             PixelsToTwips(least.height(), TwipsPerPixelY(window))};
 }
 
-// Pulls the main window in once more, quietly, after the window manager has framed it; then goes.
-class ClipAgainWhenFramed : public QObject
+// Runs a window's placement once more after the window manager has framed it (the frame is known
+// only then), one event later, when the window has taken the size the frame leaves it; then goes.
+// A window holds one such step per kind: installing one again replaces the one waiting.
+class AgainWhenFramed : public QObject
 {
 public:
-    static void install(QWidget* window)
+    enum class Kind { ClipMainWindow, MoveIntoWorkArea };
+
+    static void install(QWidget* window, Kind kind, std::function<void(QWidget*)> step)
     {
         for (QObject* child : window->children())
-            if (dynamic_cast<ClipAgainWhenFramed*>(child))
-                delete child;
-        new ClipAgainWhenFramed(window); // owned by the window
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != parent() || done_)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-            if (FrameKnown(static_cast<QWidget*>(watched))) {
-                done_ = true;
-                // After the event, when the window has taken the size the frame leaves it.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        deleteLater();
-                        ClipMainWindowToWorkArea(true);
-                    },
-                    Qt::QueuedConnection);
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    explicit ClipAgainWhenFramed(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-    bool done_ = false;
-};
-
-// The outer size a window will have on screen: before the window manager has framed it, its own
-// size with the frame its owner has.
-QSize expectedOuterSize(const QWidget* window, const QWidget* owner)
-{
-    if (FrameKnown(window))
-        return window->frameGeometry().size();
-    QSize size = window->size();
-    if (FrameKnown(owner))
-        size += owner->frameGeometry().size() - owner->geometry().size();
-    return size;
-}
-
-// Moves a placed window inside the work area once more, after the window manager has framed it:
-// its frame may differ from the owner's. Then goes.
-class MoveInAgainWhenFramed : public QObject
-{
-public:
-    static void install(QWidget* window)
-    {
-        for (QObject* child : window->children())
-            if (dynamic_cast<MoveInAgainWhenFramed*>(child))
-                delete child;
-        new MoveInAgainWhenFramed(window); // owned by the window
+            if (auto* waiting = dynamic_cast<AgainWhenFramed*>(child); waiting && waiting->kind_ == kind)
+                delete waiting;
+        new AgainWhenFramed(window, kind, std::move(step)); // owned by the window
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -169,12 +117,7 @@ public:
                     this,
                     [this, window] {
                         deleteLater();
-                        if (!isNormalState(window))
-                            return;
-                        const TwipRect now = OuterRectTwips(window);
-                        const TwipRect inside = MoveIntoWorkArea(now, WorkAreaTwips(window));
-                        if (inside != now)
-                            MoveOuterTwips(window, inside.left, inside.top);
+                        step_(window);
                     },
                     Qt::QueuedConnection);
             }
@@ -186,9 +129,27 @@ public:
     }
 
 private:
-    explicit MoveInAgainWhenFramed(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    AgainWhenFramed(QWidget* window, Kind kind, std::function<void(QWidget*)> step)
+        : QObject(window), kind_(kind), step_(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+    Kind kind_;
+    std::function<void(QWidget*)> step_;
     bool done_ = false;
 };
+
+// The outer size a window will have on screen: before the window manager has framed it, its own
+// size with the frame its owner has.
+QSize expectedOuterSize(const QWidget* window, const QWidget* owner)
+{
+    if (FrameKnown(window))
+        return window->frameGeometry().size();
+    QSize size = window->size();
+    if (FrameKnown(owner))
+        size += owner->frameGeometry().size() - owner->geometry().size();
+    return size;
+}
 
 } // namespace
 
@@ -281,7 +242,14 @@ void PlaceFormOverOwner(QWidget* window, QWidget* owner, bool topmost)
     const TwipRect placed = MoveIntoWorkArea(over, WorkAreaTwips(owner));
     MoveOuterTwips(window, placed.left, placed.top);
     if (!FrameKnown(window))
-        MoveInAgainWhenFramed::install(window);
+        AgainWhenFramed::install(window, AgainWhenFramed::Kind::MoveIntoWorkArea, [](QWidget* framed) {
+            if (!isNormalState(framed))
+                return;
+            const TwipRect now = OuterRectTwips(framed);
+            const TwipRect inside = MoveIntoWorkArea(now, WorkAreaTwips(framed));
+            if (inside != now)
+                MoveOuterTwips(framed, inside.left, inside.top);
+        });
     window->raise();
     if (FormBase* form = AsForm(window))
         form->formResize();
@@ -430,7 +398,8 @@ void ClipMainWindowToWorkArea(bool quiet)
     if (const auto r = ClipToWorkArea(OuterRectTwips(main), WorkAreaTwips(main), minimumOuterTwips(main))) {
         SetOuterRectTwips(main, *r);
         if (!FrameKnown(main))
-            ClipAgainWhenFramed::install(main);
+            AgainWhenFramed::install(main, AgainWhenFramed::Kind::ClipMainWindow,
+                                     [](QWidget*) { ClipMainWindowToWorkArea(true); });
         return;
     }
     if (!quiet) {
