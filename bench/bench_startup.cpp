@@ -161,15 +161,6 @@ void stopApp(std::unique_ptr<shell::AppContext>& app)
 
 enum class Filter { None, Group, Mask };
 
-// The collation's key of each character, computed once a text: the sort then compares keys.
-std::u32string sortKey(const QString& text)
-{
-    std::u32string key(std::size_t(text.size()), U'\0');
-    for (qsizetype i = 0; i < text.size(); ++i)
-        key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
-    return key;
-}
-
 struct PlainGroup
 {
     QString text;
@@ -228,13 +219,13 @@ PlainList plainRead(const QString& path, Filter filter)
         auto known = groupSet.find(group);
         if (known == groupSet.end()) {
             QString text = QString::fromUtf8(group.data(), qsizetype(group.size()));
-            std::u32string key = sortKey(text);
+            std::u32string key = bench::sortKey(text);
             known = groupSet.emplace(std::move(group), PlainGroup{std::move(text), std::move(key)}).first;
         }
         if (sqlite3_column_int(s, 3)) {
             QString title =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
-            rows.push_back({sqlite3_column_int64(s, 0), &known->second, sortKey(title), title});
+            rows.push_back({sqlite3_column_int64(s, 0), &known->second, bench::sortKey(title), title});
         }
     }
     if (rc != SQLITE_DONE)

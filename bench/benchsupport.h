@@ -478,6 +478,16 @@ inline QString utf8Column(sqlite3_stmt* s, int column)
 
 } // namespace detail
 
+// The collation's key of each character, computed once a text, so that a floor's sort compares
+// keys instead of running the collation on every comparison.
+inline std::u32string sortKey(const QString& text)
+{
+    std::u32string key(std::size_t(text.size()), U'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
+    return key;
+}
+
 // The list of the notes outside the recycle bin, in group `group` (all groups when empty) whose
 // title or text holds `part` (all when empty), in plain calls: one read-only scan testing the bytes
 // folded (fold_equals, fold_contains, fold_starts), the groups of every note in view collected by
@@ -513,13 +523,6 @@ inline BareList bareList(const QString& path, const QString& group, const QStrin
     sqlite3_bind_text(s, 2, groupUtf8.constData(), int(groupUtf8.size()), SQLITE_STATIC);
     sqlite3_bind_text(s, 3, partUtf8.constData(), int(partUtf8.size()), SQLITE_STATIC);
 
-    // The collation's key of each character, computed once a text: the sort then compares keys.
-    auto sortKey = [](const QString& text) {
-        std::u32string key(std::size_t(text.size()), U'\0');
-        for (qsizetype i = 0; i < text.size(); ++i)
-            key[std::size_t(i)] = char32_t(db::jetSortKey(text[i].unicode()));
-        return key;
-    };
     struct Row
     {
         qint64 id;
