@@ -27,6 +27,8 @@ int ModalDepth();
 // as soon as its loop runs.
 void CloseOpenModals();
 void StopClosingModals();
+// Between CloseOpenModals() and StopClosingModals().
+bool ClosingModals();
 // Ends the loops open now the same way, and leaves a dialog opened later to its user.
 void CloseModalsOpenNow();
 

@@ -74,8 +74,11 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
     if (g_noMoreBoxes)
         return MsgSessionEndResult(style);
     Script& s = script();
-    const bool scripted = !s.answers.empty();
-    if (scripted || s.refuseUnscripted) {
+    // Nobody answers a box the end of the session closes: not the script either.
+    const bool sessionEnd = ClosingModals();
+    const bool queued = !s.answers.empty();
+    const bool scripted = queued && !sessionEnd;
+    if (queued || s.refuseUnscripted) {
         const int set = MsgButtonSet(style);
         DialogCall call;
         call.kind = DialogCall::Kind::Message;
@@ -88,6 +91,8 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
         call.captions = shownCaptions(set, captions);
         call.scripted = scripted;
         s.calls.append(call);
+        if (sessionEnd)
+            return call.sessionEndResult;
         if (scripted) {
             const int answer = s.answers.front();
             s.answers.pop_front();
@@ -113,6 +118,11 @@ int showMessage(const QString& prompt, int style, const QString& title, const QS
 void OpenNoMoreBoxes()
 {
     g_noMoreBoxes = true;
+}
+
+bool BoxesGiveSessionEndResults()
+{
+    return g_noMoreBoxes || ClosingModals();
 }
 
 int MsgButtonSet(int style)
@@ -287,7 +297,8 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     main->addLayout(row);
     // At least as wide as the caption with the window manager's icon and close box beside it, so
     // that the caption is never cut; a fixed size leaves the window manager no maximise button.
-    main->addSpacerItem(new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    main->addSpacerItem(
+        new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     main->setSizeConstraint(QLayout::SetFixedSize);
     // The layout keeps the size fixed; the helper gives the window no minimise or maximise button.
     SetFixedFrame(this, sizeHint(), FixedFrame::CloseOnly);
@@ -335,8 +346,10 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     if (g_noMoreBoxes)
         return std::nullopt;
     Script& s = script();
-    const bool scripted = !s.inputAnswers.empty();
-    if (scripted || s.refuseUnscripted) {
+    const bool sessionEnd = ClosingModals();
+    const bool queued = !s.inputAnswers.empty();
+    const bool scripted = queued && !sessionEnd;
+    if (queued || s.refuseUnscripted) {
         DialogCall call;
         call.kind = DialogCall::Kind::Input;
         call.text = prompt;
@@ -346,6 +359,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
         call.positionTwips = positionTwips;
         call.scripted = scripted;
         s.calls.append(call);
+        if (sessionEnd)
+            return std::nullopt;
         if (scripted) {
             // Moved out as a QString: GCC 12 warns (wrongly) of an uninitialised optional copy.
             const bool cancelled = !s.inputAnswers.front().has_value();
@@ -439,6 +454,7 @@ void DialogScript::reset()
     s.inputAnswers.clear();
     s.calls.clear();
     s.refuseUnscripted = false;
+    g_noMoreBoxes = false;
 }
 
 } // namespace qvl::ui

@@ -62,9 +62,9 @@ inline QString ApplicationTitle()
 }
 
 // The parts of a style value.
-int MsgButtonSet(int style);               // 0..5; any other set is shown as OK only
-int MsgIconBits(int style);                // 0, 16, 32, 48 or 64
-int MsgDefaultIndex(int style);            // 0, 1 or 2 (a button the set lacks falls back to the first)
+int MsgButtonSet(int style);    // 0..5; any other set is shown as OK only
+int MsgIconBits(int style);     // 0, 16, 32, 48 or 64
+int MsgDefaultIndex(int style); // 0, 1 or 2 (a button the set lacks falls back to the first)
 // The result the box gives at the end of a session (see msg::AtSessionEnd).
 int MsgSessionEndResult(int style);
 QList<int> MsgSetResults(int buttonSet);   // the results of the buttons, left to right
@@ -115,6 +115,9 @@ private:
 // The display is gone: from now on no box opens. A message box gives its session-end result
 // (msg::AtSessionEnd), an input box gives nothing, as its Cancel would.
 void OpenNoMoreBoxes();
+// Whether a message box opened now gives its session-end result without waiting for an answer:
+// the display is gone, or the end of the session is closing every modal loop.
+bool BoxesGiveSessionEndResults();
 
 // A message box: the result of the button chosen (msg::Ok ... msg::No).
 int MsgBox(const QString& prompt, int style = msg::OkOnly, const QString& title = {});
@@ -133,6 +136,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title = {}
 // Test seam. While answers are queued, a box shows nothing: it takes the next answer and records
 // the call. With refuseUnscripted set, a box without an answer is recorded too and gives its default
 // button's result (an input box: its proposed text), so that a test never blocks on a modal window.
+// A box opened while the session ends is recorded and ends as the real one would (a message box
+// with its session-end result, an input box with nothing), leaving the queued answer unused.
 struct DialogCall
 {
     enum class Kind { Message, Input };
@@ -146,7 +151,7 @@ struct DialogCall
     QStringList captions;     // as shown, left to right
     QString initial;
     std::optional<QPoint> positionTwips;
-    bool scripted = true; // false: recorded under refuseUnscripted
+    bool scripted = true; // false: recorded under refuseUnscripted or at the session's end
 };
 
 class DialogScript
@@ -158,7 +163,7 @@ public:
     static int pendingInputAnswers();
     static const QList<DialogCall>& calls();
     static void setRefuseUnscripted(bool on);
-    // Clears the queues, the records and refuseUnscripted.
+    // Clears the queues, the records, refuseUnscripted and a display marked gone.
     static void reset();
 };
 

@@ -1,6 +1,7 @@
 #include "crypto/cryptstate.h"
 #include "crypto/windows/Frm4.h"
 #include "support/fake_host.h"
+#include "support/wait.h"
 #include "ui/formregistry.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
@@ -141,7 +142,7 @@ TEST_F(Frm4Test, OwnedByTheMainWindowAndPlacedAtItsFrameCorner)
         window = Frm4::showEncryptionWindow(keys, messages, &note, owner.get());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        QVL_WAIT_EQ(QApplication::activeWindow(), window.data());
         EXPECT_EQ(ui::IsTopMost(window), alwaysOnTop);
         // X11 names the owner to the window manager (WM_TRANSIENT_FOR) only for windows of a
         // dialog type; a plain window with a parent is stacked and minimised on its own.

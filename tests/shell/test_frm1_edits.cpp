@@ -2,6 +2,7 @@
 // and saves that meet a change another program made after the note was loaded.
 #include "test_frm1_fixture.h"
 
+#include "support/wait.h"
 #include "ui/filedialog.h"
 
 #include <QFile>
@@ -250,7 +251,7 @@ TEST_F(Frm1Edits, AtTheEndOfASessionAnEditOfANoteChangedElsewhereIsKeptAsANewNot
     const std::size_t before = readNotes(dbPath()).size();
 
     app->endSession();
-    QTRY_VERIFY_WITH_TIMEOUT(!frm1() || frm1()->isUnloading(), 5000);
+    QVL_WAIT_UNTIL(!frm1() || frm1()->isUnloading(), 5000);
 
     const std::vector<FixtureNote> after = readNotes(dbPath());
     ASSERT_EQ(after.size(), before + 1);

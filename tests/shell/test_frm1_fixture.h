@@ -9,6 +9,7 @@
 #include "store/windows/storeui.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "support/state_guard.h"
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
 #include "ui/listbox.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qvl::test {
@@ -51,36 +53,30 @@ inline std::vector<FixtureNote> cyrillicNotes()
 }
 
 // The scripted message boxes, with a hook that runs while a box is "open" (a real box runs a modal
-// event loop, so timers can fire inside it).
+// event loop, so timers can fire inside it). A box the end of the session closes, or that opens
+// while it ends, gives what the program's box gives then, whatever the script says: the answer the
+// question names for the end of a session, or for a plain message what its close box gives. The
+// script's answer is left for the next box.
 class ScriptedMessages : public FakeMessages
 {
 public:
     store::MsgResult message(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
                              store::MsgDefault def) override
     {
-        ++open;
-        if (whileOpen)
-            whileOpen();
-        const store::MsgResult r = realBoxes ? store::StoreMessages().message(text, title, icon, buttons, def)
-                                             : FakeMessages::message(text, title, icon, buttons, def);
-        --open;
-        return r;
+        return show(text, title, icon, buttons, def, std::nullopt);
     }
     store::MsgResult ask(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
                          store::MsgDefault def, store::MsgResult atSessionEnd) override
     {
-        if (!realBoxes)
-            return message(text, title, icon, buttons, def);
-        ++open;
-        if (whileOpen)
-            whileOpen();
-        const store::MsgResult r = store::StoreMessages().ask(text, title, icon, buttons, def, atSessionEnd);
-        --open;
-        return r;
+        return show(text, title, icon, buttons, def, atSessionEnd);
     }
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                     std::optional<QPoint> positionTwips) override
     {
+        if (!realBoxes && ui::BoxesGiveSessionEndResults()) {
+            inputs.push_back({prompt, title, initial, positionTwips});
+            return std::nullopt;
+        }
         return realBoxes ? store::StoreMessages().inputBox(prompt, title, initial, positionTwips)
                          : FakeMessages::inputBox(prompt, title, initial, positionTwips);
     }
@@ -88,6 +84,34 @@ public:
     int open = 0;
     // The program's real boxes, each with its own modal loop.
     bool realBoxes = false;
+    // The questions answered as at the end of a session, in the order asked.
+    std::vector<RecordedMessage> askedAtSessionEnd;
+
+private:
+    store::MsgResult show(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
+                          store::MsgDefault def, std::optional<store::MsgResult> sessionEndAnswer)
+    {
+        ++open;
+        if (whileOpen)
+            whileOpen();
+        store::MsgResult r;
+        if (realBoxes) {
+            r = sessionEndAnswer ? store::StoreMessages().ask(text, title, icon, buttons, def, *sessionEndAnswer)
+                                 : store::StoreMessages().message(text, title, icon, buttons, def);
+        } else if (ui::BoxesGiveSessionEndResults()) {
+            // The same rule as the program's box: the style names the answer.
+            const int style = int(icon) | int(buttons) | int(def) |
+                              (sessionEndAnswer ? ui::msg::AtSessionEnd(int(*sessionEndAnswer)) : 0);
+            const RecordedMessage asked{text, title, icon, buttons, def};
+            messages.push_back(asked);
+            askedAtSessionEnd.push_back(asked);
+            r = store::MsgResult(ui::MsgSessionEndResult(style));
+        } else {
+            r = FakeMessages::message(text, title, icon, buttons, def);
+        }
+        --open;
+        return r;
+    }
 };
 
 class MainWindowTest : public ::testing::Test
@@ -116,6 +140,7 @@ protected:
         app.reset();
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
+        ReleaseHeldInput();
         ui::ClearKeyState();
         ui::SetModifierQuery({});
     }
@@ -196,10 +221,7 @@ protected:
         typeText(text(), typed);
     }
 
-    QStringList listTitles() const
-    {
-        return list()->listModel()->texts();
-    }
+    QStringList listTitles() const { return list()->listModel()->texts(); }
 
     QStringList messageTexts() const
     {

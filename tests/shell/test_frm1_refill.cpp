@@ -1,5 +1,6 @@
 // Refilling the list from the group box and the filter box: the group pick with the deferred
 // refill, Enter in P1 and P2, and the save question before a refill empties the editors.
+#include "support/wait.h"
 #include "test_frm1_fixture.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
     if (clock.elapsed() - lastKey < 100) {
         EXPECT_EQ(fills.count, 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
+    QVL_WAIT_EQ(fills.count, 1, 2000);
     QTest::qWait(300);
     EXPECT_EQ(fills.count, 1);
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
@@ -167,9 +168,9 @@ TEST_F(Frm1Refill, DeferredRefillAsksAgainWithTheLongTextAsLongAsCancelIsChosen)
         answer({MsgResult::Cancel, MsgResult::Cancel, last});
         group()->setFocus();
         QTest::keyClick(group(), Qt::Key_Down); // Работа -> Учёба
-        QTRY_COMPARE_WITH_TIMEOUT(messages->messages.size(), std::size_t(3), 2000);
+        QVL_WAIT_EQ(messages->messages.size(), std::size_t(3), 2000);
         EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestionAgain, kSaveQuestionAgain}));
-        QTRY_VERIFY_WITH_TIMEOUT(fills.count >= 1, 2000);
+        QVL_WAIT_UNTIL(fills.count >= 1, 2000);
         EXPECT_EQ(current(), (std::array<QString, 5>{}));
         const FixtureNote stored = readNotes(dbPath())[2];
         if (last == MsgResult::Yes) {
@@ -189,7 +190,7 @@ TEST_F(Frm1Refill, AfterADeferredRefillTypedTextIsNotAskedAbout)
     start();
     group()->setFocus();
     QTest::keyClick(group(), Qt::Key_Down);
-    QTRY_COMPARE_WITH_TIMEOUT(current()[0], QString(), 2000);
+    QVL_WAIT_EQ(current()[0], QString(), 2000);
     ASSERT_EQ(ui::GetListCount(list()), 2);
     typeIntoText(QStringLiteral("Новый текст"));
     clickRow(1);
@@ -222,7 +223,7 @@ TEST_F(Frm1Refill, NoRefillRunsInsideAnOpenSaveQuestion)
     EXPECT_EQ(ui::GetListCurSel(list()), 0);
     EXPECT_EQ(ui::GetText(text()), QStringLiteral("Хлеб\r\nМолоко!"));
     // Then the deferred refill runs and asks in its turn.
-    QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
+    QVL_WAIT_EQ(fills.count, 1, 2000);
     EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestion}));
     EXPECT_EQ(listTitles(),
               (QStringList{QStringLiteral("Встреча"), QStringLiteral("Отчёт"), QStringLiteral("План на год")}));
@@ -245,7 +246,7 @@ TEST_F(Frm1Refill, TheDeferredRefillWaitsForAnyModalWindowOfTheMainWindow)
     });
     ui::MsgBox(QStringLiteral("Открыто"), ui::msg::OkOnly, QStringLiteral("Окно"));
     EXPECT_EQ(fillsWhileOpen, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
+    QVL_WAIT_EQ(fills.count, 1, 2000);
 }
 
 TEST_F(Frm1Refill, FindButtonRestartsTheRefillWithTheGroupFilter)
@@ -255,7 +256,7 @@ TEST_F(Frm1Refill, FindButtonRestartsTheRefillWithTheGroupFilter)
     storeState().groupFilter = QStringLiteral("Учёба");
     QTest::mouseClick(child("K1"), Qt::LeftButton);
     EXPECT_EQ(group()->currentText(), QStringLiteral("Учёба"));
-    QTRY_COMPARE_WITH_TIMEOUT(fills.count, 1, 2000);
+    QVL_WAIT_EQ(fills.count, 1, 2000);
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
 }
 

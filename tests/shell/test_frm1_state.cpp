@@ -167,6 +167,7 @@ TEST_F(Frm1State, RightClicksMoveTheFocusAsTheWindowAlwaysDid)
     QCoreApplication::sendEvent(view->viewport(), &drag);
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, third);
     QTest::mouseDClick(view->viewport(), Qt::RightButton, {}, other);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, other);
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(frm1()->listSelectedRow(), 1);
     EXPECT_EQ(current()[3], QStringLiteral("Ремонт"));
@@ -215,6 +216,7 @@ TEST_F(Frm1State, DoubleClickOnTheTitleSelectsItWhole)
     start();
     clickRow(4);
     QTest::mouseDClick(title(), Qt::LeftButton, {}, QPoint(5, title()->height() / 2));
+    QTest::mouseRelease(title(), Qt::LeftButton, {}, QPoint(5, title()->height() / 2));
     EXPECT_EQ(title()->selectedText(), QStringLiteral("План на год"));
 }
 

@@ -90,6 +90,7 @@ TEST_F(StatusLineWindow, FiveDoubleClicksComeBackToTheBlueRightAlignedVersion)
     EXPECT_EQ(line->palette().color(QPalette::Active, QPalette::Text), blue);
     for (int i = 1; i <= 5; ++i) {
         QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(5, 5));
         const bool version = i == 5;
         EXPECT_EQ(line->hasFrame(), !version) << i;
         EXPECT_EQ(line->alignment() & Qt::AlignHorizontal_Mask, version ? Qt::AlignRight : Qt::AlignLeft) << i;
@@ -127,6 +128,7 @@ TEST_F(StatusLineWindow, DisabledLineTakesNoDoubleClick)
     startWithoutDb();
     ASSERT_FALSE(status()->isEnabled());
     QTest::mouseDClick(status(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(status(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(app->shell().sStatusLineMode, statusmode::Version);
 }
 

@@ -8,6 +8,7 @@
 #include "store/notestore.h"
 #include "support/fake_host.h"
 #include "support/notedb_fixture.h"
+#include "support/state_guard.h"
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
 #include "ui/listbox.h"
@@ -52,6 +53,7 @@ protected:
     void TearDown() override
     {
         stop();
+        ReleaseHeldInput();
         ui::ClearKeyState();
         ui::SetModifierQuery({});
         ui::ClearFormRegistry();
@@ -119,10 +121,7 @@ protected:
     {
         return int(control<ui::ListBox>("L1")->listModel()->texts().indexOf(title));
     }
-    QStringList listTitles() const
-    {
-        return control<ui::ListBox>("L1")->listModel()->texts();
-    }
+    QStringList listTitles() const { return control<ui::ListBox>("L1")->listModel()->texts(); }
 
     static const QList<ui::DialogCall>& calls() { return ui::DialogScript::calls(); }
     static QStringList titlesShown()

@@ -3,6 +3,7 @@
 #include "platform/sys/profile.h"
 #include "store/notestore.h"
 #include "support/notedb_fixture.h"
+#include "support/wait.h"
 #include "tools/processingstate.h"
 #include "ui/twips.h"
 
@@ -28,7 +29,7 @@ TEST_F(SettingsStartup, FirstRunOffersTheOpenCreateWindowAndTheNextStartOpensThe
 {
     start();
     EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm1b")));
-    QTRY_VERIFY_WITH_TIMEOUT(ui::IsFormLoaded(QStringLiteral("Frm1b")), 2000);
+    QVL_WAIT_UNTIL(ui::IsFormLoaded(QStringLiteral("Frm1b")), 2000);
     QWidget* frm1b = ui::FindForm(QStringLiteral("Frm1b"));
     ASSERT_TRUE(frm1b);
     EXPECT_EQ(frm1b->windowTitle(), QStringLiteral("Форма открытия/ создания новой БД"));

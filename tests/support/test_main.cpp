@@ -1,3 +1,5 @@
+#include "support/state_guard.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     ::testing::InitGoogleTest(&argc, argv);
+    qvl::test::InstallSharedStateGuard();
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+#include "support/state_guard.h"
 #include "tools/processingstate.h"
 #include "tools/textops.h"
 #include "tools/windows/Frm5.h"
@@ -75,6 +76,7 @@ protected:
         close();
         ui::ClearFormRegistry();
         ui::DialogScript::reset();
+        test::ReleaseHeldInput();
     }
 
     void open()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/state_guard.h"
 #include "ui/form.h"
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
@@ -47,6 +48,8 @@ protected:
         SetMainWindowHooks({});
         SetConnectedSource({});
         SetLastFormUnloadedHandler({});
+        qvl::test::ReleaseHeldInput();
+        ClearKeyState();
     }
 
     static void flushDeletes()

@@ -1,6 +1,7 @@
 #include "test_ui_fixture.h"
 
 #include "store/windows/storeui.h"
+#include "support/wait.h"
 #include "ui/noteedit.h"
 #include "ui/twips.h"
 #include "ui/viewers.h"
@@ -101,7 +102,7 @@ TEST_F(ViewerTest, LoadTakesTheMainBackColourMarginsPlacementAndFocus)
 
     // Two help topics in a row: two windows, the second at the first one's corner.
     first->move(first->pos() + QPoint(30, 20));
-    QTRY_COMPARE(first->frameGeometry().topLeft(), main->frameGeometry().topLeft() + QPoint(30, 20));
+    QVL_WAIT_EQ(first->frameGeometry().topLeft(), main->frameGeometry().topLeft() + QPoint(30, 20));
     Frm2a* second = openViewer<Frm2a>("Справка 2", "два");
     EXPECT_NE(first, second);
     EXPECT_EQ(second->frameGeometry().topLeft(), first->frameGeometry().topLeft());
@@ -116,7 +117,7 @@ TEST_F(ViewerTest, EscClosesAndTheWindowOpenedBeforeIsActive)
 
     QTest::keyClick(help->textBox(), Qt::Key_Escape);
     EXPECT_FALSE(IsFormRegistered(help));
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(report));
+    QVL_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(report));
     flushDeletes();
     EXPECT_TRUE(helpRef.isNull());
 
@@ -124,7 +125,7 @@ TEST_F(ViewerTest, EscClosesAndTheWindowOpenedBeforeIsActive)
     report->setFocus();
     QTest::keyClick(report, Qt::Key_Escape);
     EXPECT_FALSE(IsFormRegistered(report));
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(main));
+    QVL_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(main));
 }
 
 TEST_F(ViewerTest, CtrlKeypadPlusAndMinusStepTheFontKeepingSelectionAndMargins)
@@ -208,7 +209,7 @@ TEST_F(ViewerTest, ResizeKeepsT1FiftyTwipsFromEveryEdge)
     Frm2* report = openViewer<Frm2>("Отчёт", "");
     for (QSize size : {QSize(715, 420), QSize(300, 200), QSize(1000, 700)}) {
         report->resize(size);
-        QTRY_COMPARE(report->size(), size);
+        QVL_WAIT_EQ(report->size(), size);
         const QRect t1 = report->textBox()->geometry();
         EXPECT_NEAR(t1.left(), 3, 1);
         EXPECT_NEAR(t1.top(), 3, 1);
@@ -261,7 +262,7 @@ TEST_F(ViewerTest, PopUpIsAFixedToolWindowCentredOnTheScreen)
     // Closing it leaves the focus alone.
     popup->textBox()->setPlainText("текст");
     FocusForm(popup);
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(popup));
+    QVL_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(popup));
     NoteEdit* p1 = popup->textBox();
     popup->close();
     EXPECT_EQ(CanonicalText(p1), "");
@@ -285,7 +286,7 @@ TEST_F(ViewerTest, PopUpTopmostOnlyWithTheMainWindowLoadedAndTicked)
     second->load();
     second->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(second));
-    QTRY_VERIFY(IsTopMost(second));
+    QVL_WAIT_UNTIL(IsTopMost(second));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "test_ui_fixture.h"
 
+#include "support/wait.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -48,8 +49,8 @@ private:
 class RecreatableWindow : public QWidget
 {
 public:
-    using QWidget::QWidget;
     using QWidget::destroy;
+    using QWidget::QWidget;
 };
 
 class WindowOpsTest : public UiTest
@@ -344,7 +345,7 @@ TEST_F(WindowOpsTest, OuterSizeSetBeforeTheFrameIsKnownIsCorrectedAfterTheFirstS
     SetOuterRectTwips(w, {1500, 1500, 6000, 4500});
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTRY_COMPARE(w->frameGeometry().size(), QSize(400, 300));
+    QVL_WAIT_EQ(w->frameGeometry().size(), QSize(400, 300));
     // Saving and restoring the outer size again must not grow the window.
     const TwipRect saved = OuterRectTwips(w);
     SetOuterRectTwips(w, saved);
@@ -434,12 +435,12 @@ TEST_F(WindowOpsTest, ClosingAWindowFocusesTheNearestVisibleWindowLoadedBeforeIt
     FocusForm(b);
     ASSERT_TRUE(QTest::qWaitForWindowActive(b));
     b->close();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(a));
+    QVL_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(a));
 
     FocusForm(c);
     ASSERT_TRUE(QTest::qWaitForWindowActive(c));
     c->close(); // skips the hidden Frm5
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(a));
+    QVL_WAIT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(a));
 }
 
 TEST_F(WindowOpsTest, ApplyBackColorColoursEachControlAndReturnsTheColour)
