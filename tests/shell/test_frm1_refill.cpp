@@ -188,9 +188,11 @@ TEST_F(Frm1Refill, DeferredRefillAsksAgainWithTheLongTextAsLongAsCancelIsChosen)
 TEST_F(Frm1Refill, AfterADeferredRefillTypedTextIsNotAskedAbout)
 {
     start();
+    FillCounter fills(list());
     group()->setFocus();
     QTest::keyClick(group(), Qt::Key_Down);
-    QVL_WAIT_EQ(current()[0], QString(), 2000);
+    // Nothing is loaded yet, so the refill itself is what is waited for.
+    QVL_WAIT_EQ(fills.count, 1, 2000);
     ASSERT_EQ(ui::GetListCount(list()), 2);
     typeIntoText(QStringLiteral("Новый текст"));
     clickRow(1);
