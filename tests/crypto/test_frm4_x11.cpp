@@ -3,6 +3,7 @@
 #include "crypto/cryptstate.h"
 #include "crypto/windows/Frm4.h"
 #include "support/fake_host.h"
+#include "support/state_guard.h"
 #include "ui/formregistry.h"
 #include "ui/noteedit.h"
 #include "ui/windowops.h"
@@ -68,6 +69,7 @@ protected:
         owner.reset();
         ui::ClearFormRegistry();
         ui::SetMainWindowHooks({});
+        test::ReleaseHeldInput();
     }
 
     QLineEdit* P1() const { return window->findChild<QLineEdit*>(QStringLiteral("P1")); }

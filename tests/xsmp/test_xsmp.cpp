@@ -211,6 +211,31 @@ const std::vector<Row> kRows = {
     {"input", false, "Поиск текста в заметке"},
 };
 
+// Environment variables put back as they were when it was made.
+class SavedEnvironment
+{
+public:
+    explicit SavedEnvironment(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            m_saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    }
+    ~SavedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    SavedEnvironment(const SavedEnvironment&) = delete;
+    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
 class SessionProtocolTest : public ::testing::Test
 {
 protected:
@@ -313,6 +338,8 @@ protected:
             << "status " << *child->status() << "; " << errors();
     }
 
+    // What SetUp sets for the manager and the program.
+    SavedEnvironment environment{"ICEAUTHORITY", "XAUTHORITY"};
     QTemporaryDir home;
     std::unique_ptr<TestSessionManager> manager;
     std::unique_ptr<XServer> server;
