@@ -1,6 +1,7 @@
 #include "test_ui_fixture.h"
 
 #include "store/windows/storeui.h"
+#include "ui/modal.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -260,6 +261,33 @@ TEST_F(MessageBoxTest, RefusedUnscriptedBoxGivesTheDefaultButton)
     EXPECT_EQ(InputBox("?", "Т", "как есть"), std::optional<QString>("как есть"));
     ASSERT_EQ(DialogScript::calls().size(), 2);
     EXPECT_FALSE(DialogScript::calls().at(0).scripted);
+}
+
+// While the session ends nobody answers, the script included: a box gives what the program's box
+// gives then, and the script's answers wait for the boxes after it.
+TEST_F(MessageBoxTest, ScriptedBoxesAtTheSessionEndGiveTheirSessionEndResults)
+{
+    DialogScript::answer(msg::Yes);
+    DialogScript::answerInput(QString("ответ"));
+    CloseOpenModals();
+    EXPECT_TRUE(BoxesGiveSessionEndResults());
+    EXPECT_EQ(MsgBox("Удалить?", msg::YesNo | msg::AtSessionEnd(msg::No), "Т"), msg::No);
+    EXPECT_EQ(MsgBox("Сохранить?", msg::YesNoCancel | msg::AtSessionEnd(msg::Yes), "Т"), msg::Yes);
+    EXPECT_EQ(MsgBox("Сжать?", msg::YesNoCancel, "Т"), msg::Cancel); // none named: as its close box
+    EXPECT_EQ(InputBox("Имя:", "Т", "предложено"), std::nullopt);
+    StopClosingModals();
+    ASSERT_EQ(DialogScript::calls().size(), 4);
+    EXPECT_FALSE(DialogScript::calls().at(0).scripted);
+    EXPECT_EQ(DialogScript::calls().at(0).sessionEndResult, msg::No);
+
+    EXPECT_EQ(MsgBox("Удалить?", msg::YesNo | msg::AtSessionEnd(msg::No), "Т"), msg::Yes);
+    EXPECT_EQ(InputBox("Имя:", "Т", "предложено"), std::optional<QString>("ответ"));
+
+    // A display that is gone is forgotten with the script.
+    OpenNoMoreBoxes();
+    EXPECT_TRUE(BoxesGiveSessionEndResults());
+    DialogScript::reset();
+    EXPECT_FALSE(BoxesGiveSessionEndResults());
 }
 
 TEST_F(MessageBoxTest, InputBoxTellsCancelFromAnEmptyAnswer)
