@@ -1,8 +1,8 @@
 // The session ends through the X session manager's own protocol: a manager on libSM's server
 // side sends the program what a desktop sends at a logout (save-yourself with shutdown, then
 // die; or die alone) or at a checkpoint, while the program holds each state of a table. The
-// program runs in a process of its own under an X server of its own; SIGHUP and a display that
-// goes away end it the same way.
+// program runs in a process of its own under an X server of its own; SIGHUP, a display that
+// goes away and a manager that goes away end it the same way.
 
 #include "support/notedb_fixture.h"
 
@@ -226,7 +226,9 @@ protected:
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
     }
 
-    // Starts the program beside a fresh database in a folder of its own, in the row's state.
+    // Starts the program beside a fresh database in a folder of its own, in the row's state. It is
+    // started by a path relative to that folder, as a desktop's launcher may, so that nothing it
+    // hands on for later relies on the folder it was started from.
     // withManager false: the program runs outside any session manager.
     void startProgram(const Row& row, bool withManager = true, const std::vector<std::string>& args = {})
     {
@@ -238,20 +240,10 @@ protected:
         createNoteDb(dbPath(), fixtureNotes());
         before = readNotes(dbPath());
         bytes = fileBytes(dbPath());
-        std::vector<std::string> argv{program.toStdString()};
+        std::vector<std::string> argv{"./quorvel"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env{"DISPLAY=" + server->display(),
-                                     "QT_QPA_PLATFORM=xcb",
-                                     std::string("QVL_XSMP_CASE=") + row.name,
-                                     "LC_ALL=C.UTF-8",
-                                     "QT_ACCESSIBILITY=0",
-                                     "NO_AT_BRIDGE=1"};
-        env.push_back(withManager ? "SESSION_MANAGER=" + manager->address() : "SESSION_MANAGER=");
-        child = std::make_unique<Child>(argv, env, folder->path().toStdString(),
-                                        folder->filePath(QStringLiteral("err.log")).toStdString());
-        std::optional<std::string> ready;
-        manager->pump(
-            20s, [&] { return (ready = child->takeLine("ready ")).has_value() || !child->running(); }, child->outFd());
+        child = launch(argv, row, withManager, folder->path().toStdString());
+        std::optional<std::string> ready = waitForReady(*child);
         ASSERT_TRUE(ready.has_value()) << "the program did not reach its state; " << errors();
         EXPECT_EQ(*ready, row.modal);
         if (withManager) {
@@ -259,6 +251,35 @@ protected:
             ASSERT_TRUE(
                 manager->pump(5s, [&] { return manager->client() && manager->client()->saveYourselfDone > 0; }));
         }
+    }
+
+    std::unique_ptr<Child> launch(const std::vector<std::string>& argv, const Row& row, bool withManager,
+                                  const std::string& startFolder)
+    {
+        std::vector<std::string> env{"DISPLAY=" + server->display(),
+                                     "QT_QPA_PLATFORM=xcb",
+                                     std::string("QVL_XSMP_CASE=") + row.name,
+                                     "LC_ALL=C.UTF-8",
+                                     "QT_ACCESSIBILITY=0",
+                                     "NO_AT_BRIDGE=1"};
+        env.push_back(withManager ? "SESSION_MANAGER=" + manager->address() : "SESSION_MANAGER=");
+        return std::make_unique<Child>(argv, env, startFolder,
+                                       folder->filePath(QStringLiteral("err.log")).toStdString());
+    }
+
+    // The program's "ready" line, once it has come; the database it opened goes into openedFile.
+    std::optional<std::string> waitForReady(Child& c)
+    {
+        std::optional<std::string> ready;
+        manager->pump(
+            20s,
+            [&] {
+                if (const auto file = c.takeLine("file "))
+                    openedFile = *file;
+                return (ready = c.takeLine("ready ")).has_value() || !c.running();
+            },
+            c.outFd());
+        return ready;
     }
 
     QString dbPath() const { return folder->filePath(QStringLiteral("quorvel.qvl")); }
@@ -277,15 +298,18 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     }
 
-    // The save-yourself a desktop sends; true when it was answered within 1 s, successfully and
-    // without asking for interaction.
-    void expectSaveYourselfAnswered(bool shutdown)
+    // The save-yourself a desktop sends; answered within 1 s, successfully and without asking for
+    // interaction, by a program that lives on.
+    void expectSaveYourselfAnswered(bool shutdown, int saveType = SmSaveBoth)
     {
+        ASSERT_NE(manager->client(), nullptr);
         SmClient& c = *manager->client();
         const int done = c.saveYourselfDone;
         const auto sent = Clock::now();
-        manager->saveYourself(c, SmSaveBoth, shutdown, SmInteractStyleAny, False);
-        ASSERT_TRUE(manager->pump(3s, [&] { return c.saveYourselfDone > done; })) << "no save-yourself-done";
+        manager->saveYourself(&c, saveType, shutdown, SmInteractStyleAny, False);
+        manager->pump(3s, [&] { return c.saveYourselfDone > done || c.closed; });
+        ASSERT_FALSE(c.closed) << "the program went away during the save-yourself; " << errors();
+        ASSERT_GT(c.saveYourselfDone, done) << "no save-yourself-done";
         EXPECT_LE(c.saveYourselfDoneAt - sent, 1s);
         EXPECT_TRUE(c.lastSaveSucceeded);
         EXPECT_EQ(c.interactRequests, 0);
@@ -319,6 +343,7 @@ protected:
     std::unique_ptr<QTemporaryDir> folder;
     QString program;
     std::unique_ptr<Child> child;
+    std::string openedFile;
     std::vector<FixtureNote> before;
     QByteArray bytes;
 };
@@ -331,7 +356,7 @@ TEST_F(SessionProtocolTest, ALogoutEndsTheProgramTheSessionEndWayInEveryState)
         SCOPED_TRACE(row.name);
         startProgram(row);
         expectSaveYourselfAnswered(true);
-        manager->die(*manager->client());
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
     }
@@ -343,7 +368,7 @@ TEST_F(SessionProtocolTest, ADieAloneEndsTheProgramTheSessionEndWayInEveryState)
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         startProgram(row);
-        manager->die(*manager->client());
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
     }
@@ -358,7 +383,7 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
         SCOPED_TRACE(row.name);
         startProgram(row);
         expectSaveYourselfAnswered(false);
-        manager->saveComplete(*manager->client());
+        manager->saveComplete(manager->client());
         manager->pump(500ms, {});
         ASSERT_TRUE(child->running()) << errors();
         child->send("state\n");
@@ -368,15 +393,17 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
         EXPECT_EQ(state, std::string(row.modal) + (row.edited ? " 1" : " 0"));
         EXPECT_EQ(fileBytes(dbPath()), bytes);
 
-        manager->die(*manager->client());
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
     }
 }
 
-// The command the manager stores starts the program itself, by its full path, on the file it
-// was started with.
-TEST_F(SessionProtocolTest, TheRestartCommandNamesTheProgramAndItsFile)
+// The command the manager stores starts the program itself, by its full path, in the session it
+// belongs to, on the file it was started with, named once: after its first save, a save of both
+// kinds and checkpoints of each kind. Started again from that command, elsewhere, the program
+// works on its file. The manager is told to restart it only if it was running.
+TEST_F(SessionProtocolTest, TheRestartCommandStartsTheProgramOnItsFileAfterEverySave)
 {
     struct Case
     {
@@ -384,19 +411,53 @@ TEST_F(SessionProtocolTest, TheRestartCommandNamesTheProgramAndItsFile)
         std::vector<std::string> args;
         bool withFile;
     };
+    struct Save
+    {
+        const char* name;
+        int type;
+    };
+    const Save saves[] = {{"both", SmSaveBoth},
+                          {"a checkpoint of both", SmSaveBoth},
+                          {"another checkpoint of both", SmSaveBoth},
+                          {"local", SmSaveLocal},
+                          {"global", SmSaveGlobal}};
     for (const Case& c : {Case{"no argument", {}, false}, Case{"a relative file argument", {"quorvel.qvl"}, true}}) {
         SCOPED_TRACE(c.name);
         startProgram(kRows[0], true, c.args);
-        const std::vector<std::string>& restart = manager->client()->restartCommand;
-        ASSERT_GE(restart.size(), 3u);
-        EXPECT_EQ(restart[0], program.toStdString());
-        EXPECT_EQ(restart[1], "-session");
-        if (c.withFile) {
-            EXPECT_EQ(restart.back(), dbPath().toStdString());
-        } else {
-            EXPECT_EQ(restart.size(), 3u);
+        const auto expectCommand = [&] {
+            const SmClient& sm = *manager->client();
+            const std::vector<std::string>& restart = sm.restartCommand;
+            ASSERT_EQ(restart.size(), c.withFile ? 4u : 3u) << ::testing::PrintToString(restart);
+            EXPECT_EQ(restart[0], program.toStdString());
+            EXPECT_EQ(restart[1], "-session");
+            // The toolkit's session key follows the manager's id.
+            EXPECT_EQ(restart[2].rfind(sm.id + "_", 0), 0u) << restart[2];
+            EXPECT_GT(restart[2].size(), sm.id.size() + 1);
+            if (c.withFile) {
+                EXPECT_EQ(restart[3], dbPath().toStdString());
+            }
+            EXPECT_EQ(sm.restartHint, SmRestartIfRunning);
+        };
+        {
+            SCOPED_TRACE("after registration");
+            expectCommand();
         }
-        manager->die(*manager->client());
+        for (const Save& save : saves) {
+            SCOPED_TRACE(save.name);
+            expectSaveYourselfAnswered(false, save.type);
+            manager->saveComplete(manager->client());
+            expectCommand();
+        }
+        const std::vector<std::string> restart = manager->client()->restartCommand;
+        manager->die(manager->client());
+        expectEndedWithin2s(waitForEnd(5s));
+
+        openedFile.clear();
+        child = launch(restart, kRows[0], true, home.path().toStdString());
+        ASSERT_TRUE(waitForReady(*child).has_value()) << "the restarted program did not come up; " << errors();
+        EXPECT_EQ(openedFile, dbPath().toStdString());
+        manager->pump(5s, [&] { return manager->client() && manager->client()->saveYourselfDone > 0; });
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
     }
 }
@@ -425,6 +486,20 @@ TEST_F(SessionProtocolTest, ALostDisplayKeepsTheEdit)
         server->kill();
         const auto took = waitForEnd(5s);
         ASSERT_TRUE(took.has_value()) << errors();
+        expectFileAfterEnd(row);
+    }
+}
+
+// The manager goes away (killed, its side of the connection closed): the session is over. The
+// program ends the session-end way in every state, the edit saved (also under the close
+// question), every other question ending doing nothing.
+TEST_F(SessionProtocolTest, AManagerThatGoesAwayEndsTheProgramTheSessionEndWay)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        startProgram(row);
+        manager->drop(manager->client());
+        expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
     }
 }
