@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -85,6 +86,16 @@ void open(Frm1& w, const QString& name)
     } else if (name == u"input") {
         clickRow(w, 0);
         w.mnu2a_Click();
+    } else if (name == u"template") {
+        // A template run that asks for the text of each of its notes: the session ends under
+        // the command, inside its request window.
+        w.mnu2dc_Click();
+        QWidget* generator = qvl::ui::FindForm(QStringLiteral("Frm7"));
+        generator->findChild<QComboBox*>(QStringLiteral("P1"))->setEditText(QStringLiteral("Шаблоны"));
+        generator->findChild<QLineEdit*>(QStringLiteral("P2"))->setText(QStringLiteral("<#>"));
+        generator->findChild<QPlainTextEdit*>(QStringLiteral("P3"))->setPlainText(QStringLiteral("<@>"));
+        generator->findChild<QLineEdit*>(QStringLiteral("P4"))->setText(QStringLiteral("2"));
+        generator->findChild<QPushButton*>(QStringLiteral("K1"))->click();
     }
 }
 

@@ -209,6 +209,7 @@ const std::vector<Row> kRows = {
     {"print", false, "Подсистема печати"},
     {"delete", false, "Удаление заметки"},
     {"input", false, "Поиск текста в заметке"},
+    {"template", false, "1 из 2. Запрос текста"},
 };
 
 class SessionProtocolTest : public ::testing::Test
@@ -238,6 +239,13 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(XSMP_CLIENT), program));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         createNoteDb(dbPath(), fixtureNotes());
+        // Settings kept beside the program, the window's size among them: the program writes it
+        // as it ends.
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\r\nSaveAndRestoreTheSettings=True\r\nRestoreTheWindowSize=True\r\n"
+                  "RestoreTheWindowSizeHeight=0\r\n");
+        ini.close();
         before = readNotes(dbPath());
         bytes = fileBytes(dbPath());
         std::vector<std::string> argv{"./quorvel"};
@@ -282,6 +290,7 @@ protected:
         return ready;
     }
 
+    QString iniPath() const { return folder->filePath(QStringLiteral("quorvel.ini")); }
     QString dbPath() const { return folder->filePath(QStringLiteral("quorvel.qvl")); }
     std::string errors() const
     {
@@ -328,6 +337,16 @@ protected:
         EXPECT_FALSE(QFile::exists(folder->filePath(QStringLiteral("printed.pdf"))));
     }
 
+    // The program ended the way it closes, its settings written last.
+    void expectSettingsWritten()
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        EXPECT_FALSE(text.contains("RestoreTheWindowSizeHeight=0\r\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("RestoreTheWindowSizeHeight=")) << text.toStdString();
+    }
+
     void expectEndedWithin2s(std::optional<std::chrono::milliseconds> took, int code = 0)
     {
         ASSERT_TRUE(took.has_value()) << "the program did not end; " << errors();
@@ -349,7 +368,8 @@ protected:
 };
 
 // A logout: save-yourself with shutdown, then die. The edit is saved, every question ends doing
-// nothing, and the program ends within 2 s of die.
+// nothing, and the program ends within 2 s of die the way it closes, its settings written, also
+// when a command was running.
 TEST_F(SessionProtocolTest, ALogoutEndsTheProgramTheSessionEndWayInEveryState)
 {
     for (const Row& row : kRows) {
@@ -359,6 +379,7 @@ TEST_F(SessionProtocolTest, ALogoutEndsTheProgramTheSessionEndWayInEveryState)
         manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
@@ -371,6 +392,7 @@ TEST_F(SessionProtocolTest, ADieAloneEndsTheProgramTheSessionEndWayInEveryState)
         manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
@@ -396,6 +418,7 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
         manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
@@ -471,6 +494,7 @@ TEST_F(SessionProtocolTest, SighupEndsTheProgramTheSessionEndWay)
         ::kill(child->pid(), SIGHUP);
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
@@ -501,6 +525,7 @@ TEST_F(SessionProtocolTest, AManagerThatGoesAwayEndsTheProgramTheSessionEndWay)
         manager->drop(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
