@@ -97,10 +97,13 @@ void onMessage(QtMsgType type, const QMessageLogContext& where, const QString& t
 // first call made of it: the command is built whole each time, never added to.
 void keepRestartCommand(QSessionManager& manager, const QString& startFolder)
 {
-    manager.setRestartCommand(RestartCommand(QCoreApplication::applicationFilePath(),
-                                             manager.sessionId() + u'_' + manager.sessionKey(),
+    const QString program = QCoreApplication::applicationFilePath();
+    manager.setRestartCommand(RestartCommand(program, manager.sessionId() + u'_' + manager.sessionKey(),
                                              sys::ProgramCommandLine(), startFolder));
     manager.setRestartHint(QSessionManager::RestartIfRunning);
+    // Some managers start the program named by this property, not the command's first word; the
+    // toolkit fills it with the path the program was started by, which may be relative.
+    manager.setManagerProperty(QStringLiteral("Program"), program);
 }
 
 bool g_managerGone = false;

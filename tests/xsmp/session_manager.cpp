@@ -82,6 +82,9 @@ struct SmCallbacks
                 for (int v = 0; v < props[i]->num_vals; ++v)
                     c->restartCommand.emplace_back(static_cast<const char*>(props[i]->vals[v].value),
                                                    std::size_t(props[i]->vals[v].length));
+            } else if (std::strcmp(props[i]->name, SmProgram) == 0 && props[i]->num_vals == 1) {
+                c->program.assign(static_cast<const char*>(props[i]->vals[0].value),
+                                  std::size_t(props[i]->vals[0].length));
             } else if (std::strcmp(props[i]->name, SmRestartStyleHint) == 0 && props[i]->num_vals == 1 &&
                        props[i]->vals[0].length >= 1) {
                 // A CARD8: its first byte, whatever length the client sent it with.

@@ -26,6 +26,7 @@ struct SmClient
     int saveYourselfDone = 0;
     bool lastSaveSucceeded = false;
     std::chrono::steady_clock::time_point saveYourselfDoneAt;
+    std::string program; // SmProgram
     std::vector<std::string> restartCommand;
     int restartHint = -1; // SmRestartStyleHint, -1 until set
 };

@@ -34,12 +34,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A process with its standard input and output on pipes, its error output in a file.
+// A process with its standard input and output on pipes, its error output in a file. It runs
+// file, or argv[0] when file is empty.
 class Child
 {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
-          const std::string& errorLog)
+          const std::string& errorLog, const std::string& file = {})
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -76,7 +77,7 @@ public:
             ::close(out[0]);
             if (!folder.empty() && ::chdir(folder.c_str()) != 0)
                 ::_exit(126);
-            ::execve(args[0], args.data(), envp.data());
+            ::execve(file.empty() ? args[0] : file.c_str(), args.data(), envp.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -262,7 +263,7 @@ protected:
     }
 
     std::unique_ptr<Child> launch(const std::vector<std::string>& argv, const Row& row, bool withManager,
-                                  const std::string& startFolder)
+                                  const std::string& startFolder, const std::string& file = {})
     {
         std::vector<std::string> env{"DISPLAY=" + server->display(),
                                      "QT_QPA_PLATFORM=xcb",
@@ -272,7 +273,7 @@ protected:
                                      "NO_AT_BRIDGE=1"};
         env.push_back(withManager ? "SESSION_MANAGER=" + manager->address() : "SESSION_MANAGER=");
         return std::make_unique<Child>(argv, env, startFolder,
-                                       folder->filePath(QStringLiteral("err.log")).toStdString());
+                                       folder->filePath(QStringLiteral("err.log")).toStdString(), file);
     }
 
     // The program's "ready" line, once it has come; the database it opened goes into openedFile.
@@ -422,10 +423,11 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
     }
 }
 
-// The command the manager stores starts the program itself, by its full path, in the session it
-// belongs to, on the file it was started with, named once: after its first save, a save of both
-// kinds and checkpoints of each kind. Started again from that command, elsewhere, the program
-// works on its file. The manager is told to restart it only if it was running.
+// The command the manager stores starts the program itself, by its full path (the program it
+// names too), in the session it belongs to, on the file it was started with, named once: after
+// its first save, a save of both kinds and checkpoints of each kind. Started again from that
+// command, elsewhere, the program works on its file. The manager is told to restart it only if it
+// was running.
 TEST_F(SessionProtocolTest, TheRestartCommandStartsTheProgramOnItsFileAfterEverySave)
 {
     struct Case
@@ -460,6 +462,7 @@ TEST_F(SessionProtocolTest, TheRestartCommandStartsTheProgramOnItsFileAfterEvery
                 EXPECT_EQ(restart[3], dbPath().toStdString());
             }
             EXPECT_EQ(sm.restartHint, SmRestartIfRunning);
+            EXPECT_EQ(sm.program, program.toStdString());
         };
         {
             SCOPED_TRACE("after registration");
@@ -472,11 +475,13 @@ TEST_F(SessionProtocolTest, TheRestartCommandStartsTheProgramOnItsFileAfterEvery
             expectCommand();
         }
         const std::vector<std::string> restart = manager->client()->restartCommand;
+        const std::string restartProgram = manager->client()->program;
         manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
 
         openedFile.clear();
-        child = launch(restart, kRows[0], true, home.path().toStdString());
+        // As a manager restores a session: the program it was told, with the command as arguments.
+        child = launch(restart, kRows[0], true, home.path().toStdString(), restartProgram);
         ASSERT_TRUE(waitForReady(*child).has_value()) << "the restarted program did not come up; " << errors();
         EXPECT_EQ(openedFile, dbPath().toStdString());
         manager->pump(5s, [&] { return manager->client() && manager->client()->saveYourselfDone > 0; });
