@@ -110,8 +110,10 @@ bool g_managerGone = false;
 
 // The session manager's connection broke: the manager is gone, and the session with it. libICE's
 // own handler would end the process here, the edit unsaved; the program takes the session-end
-// road instead, from the event loop. Returning is safe: the connection is marked broken, and
-// nothing more is read from it or written to it.
+// road instead, from the event loop, and that road saves the edit. Saved here already, it would
+// be saved a second time by a save question open meanwhile, whose session-end answer saves.
+// Returning is safe: the connection is marked broken, and nothing more is read from it or
+// written to it.
 void onManagerGone(IceConn)
 {
     if (g_managerGone)

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -357,6 +358,20 @@ protected:
             << "status " << *child->status() << "; " << errors();
     }
 
+    // In each state of the table: the program is started, end() ends its session, and it ends the
+    // session-end way within 2 s, the file and the settings as that way leaves them.
+    void expectSessionEndInEveryState(const std::function<void()>& end)
+    {
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(row.name);
+            startProgram(row);
+            end();
+            expectEndedWithin2s(waitForEnd(5s));
+            expectFileAfterEnd(row);
+            expectSettingsWritten();
+        }
+    }
+
     QTemporaryDir home;
     std::unique_ptr<TestSessionManager> manager;
     std::unique_ptr<XServer> server;
@@ -373,28 +388,16 @@ protected:
 // when a command was running.
 TEST_F(SessionProtocolTest, ALogoutEndsTheProgramTheSessionEndWayInEveryState)
 {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        startProgram(row);
+    expectSessionEndInEveryState([this] {
         expectSaveYourselfAnswered(true);
         manager->die(manager->client());
-        expectEndedWithin2s(waitForEnd(5s));
-        expectFileAfterEnd(row);
-        expectSettingsWritten();
-    }
+    });
 }
 
 // A manager that sends die without a save-yourself first ends the program the same way.
 TEST_F(SessionProtocolTest, ADieAloneEndsTheProgramTheSessionEndWayInEveryState)
 {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        startProgram(row);
-        manager->die(manager->client());
-        expectEndedWithin2s(waitForEnd(5s));
-        expectFileAfterEnd(row);
-        expectSettingsWritten();
-    }
+    expectSessionEndInEveryState([this] { manager->die(manager->client()); });
 }
 
 // A checkpoint (save-yourself without shutdown) leaves the program running as it was: the
@@ -524,14 +527,7 @@ TEST_F(SessionProtocolTest, ALostDisplayKeepsTheEdit)
 // question), every other question ending doing nothing.
 TEST_F(SessionProtocolTest, AManagerThatGoesAwayEndsTheProgramTheSessionEndWay)
 {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        startProgram(row);
-        manager->drop(manager->client());
-        expectEndedWithin2s(waitForEnd(5s));
-        expectFileAfterEnd(row);
-        expectSettingsWritten();
-    }
+    expectSessionEndInEveryState([this] { manager->drop(manager->client()); });
 }
 
 } // namespace
