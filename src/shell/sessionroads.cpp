@@ -11,6 +11,9 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+
+#include <X11/ICE/ICElib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -90,23 +93,45 @@ void onMessage(QtMsgType type, const QMessageLogContext& where, const QString& t
     }
 }
 
+// A save of both kinds reaches the program twice, and the toolkit's command still holds what the
+// first call made of it: the command is built whole each time, never added to.
 void keepRestartCommand(QSessionManager& manager, const QString& startFolder)
 {
-    manager.setRestartCommand(RestartCommand(manager.restartCommand(), QCoreApplication::applicationFilePath(),
+    const QString program = QCoreApplication::applicationFilePath();
+    manager.setRestartCommand(RestartCommand(program, manager.sessionId() + u'_' + manager.sessionKey(),
                                              sys::ProgramCommandLine(), startFolder));
     manager.setRestartHint(QSessionManager::RestartIfRunning);
+    // Some managers start the program named by this property, not the command's first word; the
+    // toolkit fills it with the path the program was started by, which may be relative.
+    manager.setManagerProperty(QStringLiteral("Program"), program);
+}
+
+bool g_managerGone = false;
+
+// The session manager's connection broke: the manager is gone, and the session with it. libICE's
+// own handler would end the process here, the edit unsaved; the program takes the session-end
+// road instead, from the event loop, and that road saves the edit. Saved here already, it would
+// be saved a second time by a save question open meanwhile, whose session-end answer saves.
+// Returning is safe: the connection is marked broken, and nothing more is read from it or
+// written to it.
+void onManagerGone(IceConn)
+{
+    if (g_managerGone)
+        return;
+    g_managerGone = true;
+    if (g_context)
+        QTimer::singleShot(0, g_context, [] {
+            if (g_context)
+                requestSessionEnd(*g_context);
+        });
 }
 
 } // namespace
 
-QStringList RestartCommand(const QStringList& toolkitCommand, const QString& programPath, const QString& fileArgument,
+QStringList RestartCommand(const QString& programPath, const QString& sessionArgument, const QString& fileArgument,
                            const QString& startFolder)
 {
-    QStringList command = toolkitCommand;
-    if (command.isEmpty())
-        command << programPath;
-    else
-        command[0] = programPath;
+    QStringList command{programPath, QStringLiteral("-session"), sessionArgument};
     if (!fileArgument.isEmpty())
         command << QDir(startFolder).absoluteFilePath(fileArgument);
     return command;
@@ -144,6 +169,7 @@ void InstallSessionEndRoads(QApplication& app, AppContext& context)
 
     g_context = &context;
     g_previousHandler = qInstallMessageHandler(onMessage);
+    IceSetIOErrorHandler(onManagerGone);
 }
 
 } // namespace qvl::shell

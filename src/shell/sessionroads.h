@@ -13,15 +13,16 @@ class AppContext;
 // a logout. A save-yourself, a logout's or a checkpoint's, asks the user nothing and changes
 // nothing: the edit stays in the editors, and the die that ends a logout saves it. When the
 // connection to the display breaks, the loaded note's edit is saved from the editors, with no
-// window and no question, before the toolkit ends the process.
+// window and no question, before the toolkit ends the process. A session manager that goes away
+// (its connection broken) ends the session as SIGTERM does.
 // Installed once, after the application object is built and before start-up; the context
 // outlives the application's event loop.
 void InstallSessionEndRoads(QApplication& app, AppContext& context);
 
-// The command the session manager stores to start the program again: the toolkit's own (the
-// program and its session arguments), with the program by its absolute path and followed by
-// the file argument the program was started with, made absolute against startFolder.
-QStringList RestartCommand(const QStringList& toolkitCommand, const QString& programPath, const QString& fileArgument,
+// The command the session manager stores to start the program again: the program by its
+// absolute path, the toolkit's session argument (its session id and key) and the file argument
+// the program was started with, made absolute against startFolder.
+QStringList RestartCommand(const QString& programPath, const QString& sessionArgument, const QString& fileArgument,
                            const QString& startFolder);
 
 } // namespace qvl::shell

@@ -1,12 +1,13 @@
 // The program as main.cpp builds it, brought into one state of a table before the session ends.
-// QVL_XSMP_CASE names the state; the program then writes "ready <title of the open modal window,
-// or ->" on stdout, and answers "state" on stdin with "state <modal title or -> <1 if an unsaved
-// edit is held, else 0>". Printing goes into printed.pdf beside the program.
+// QVL_XSMP_CASE names the state; the program then writes "file <the database it works on, or ->"
+// and "ready <title of the open modal window, or ->" on stdout, and answers "state" on stdin with "state <modal title
+// or -> <1 if an unsaved edit is held, else 0>". Printing goes into printed.pdf beside the program.
 
 #include "shell/appcontext.h"
 #include "shell/print.h"
 #include "shell/sessionroads.h"
 #include "shell/windows/Frm1.h"
+#include "store/notestore.h"
 #include "ui/formregistry.h"
 #include "ui/keystate.h"
 
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -84,6 +86,16 @@ void open(Frm1& w, const QString& name)
     } else if (name == u"input") {
         clickRow(w, 0);
         w.mnu2a_Click();
+    } else if (name == u"template") {
+        // A template run that asks for the text of each of its notes: the session ends under
+        // the command, inside its request window.
+        w.mnu2dc_Click();
+        QWidget* generator = qvl::ui::FindForm(QStringLiteral("Frm7"));
+        generator->findChild<QComboBox*>(QStringLiteral("P1"))->setEditText(QStringLiteral("Шаблоны"));
+        generator->findChild<QLineEdit*>(QStringLiteral("P2"))->setText(QStringLiteral("<#>"));
+        generator->findChild<QPlainTextEdit*>(QStringLiteral("P3"))->setPlainText(QStringLiteral("<@>"));
+        generator->findChild<QLineEdit*>(QStringLiteral("P4"))->setText(QStringLiteral("2"));
+        generator->findChild<QPushButton*>(QStringLiteral("K1"))->click();
     }
 }
 
@@ -94,6 +106,8 @@ void runCase(qvl::shell::AppContext& context, const QString& name)
         say(QStringLiteral("error no window"));
         ::_exit(3);
     }
+    const qvl::store::StoreState& store = context.store().state();
+    say(QStringLiteral("file ") + (store.isConnected ? store.connectedDbPath : QStringLiteral("-")));
     if (name == u"edit" || name == u"loader" || name == u"close")
         editFirstNote(*w);
     if (name == u"none" || name == u"edit") {

@@ -41,6 +41,7 @@ struct SmCallbacks
         if (!id)
             return 0;
         SmsRegisterClientReply(conn, id);
+        c->id = id;
         std::free(id);
         c->registered = true;
         // A new client saves its first state at once, as the desktops ask.
@@ -81,6 +82,13 @@ struct SmCallbacks
                 for (int v = 0; v < props[i]->num_vals; ++v)
                     c->restartCommand.emplace_back(static_cast<const char*>(props[i]->vals[v].value),
                                                    std::size_t(props[i]->vals[v].length));
+            } else if (std::strcmp(props[i]->name, SmProgram) == 0 && props[i]->num_vals == 1) {
+                c->program.assign(static_cast<const char*>(props[i]->vals[0].value),
+                                  std::size_t(props[i]->vals[0].length));
+            } else if (std::strcmp(props[i]->name, SmRestartStyleHint) == 0 && props[i]->num_vals == 1 &&
+                       props[i]->vals[0].length >= 1) {
+                // A CARD8: its first byte, whatever length the client sent it with.
+                c->restartHint = *static_cast<const unsigned char*>(props[i]->vals[0].value);
             }
             SmFreeProperty(props[i]);
         }
@@ -242,19 +250,41 @@ bool TestSessionManager::pump(std::chrono::milliseconds timeout, const std::func
     }
 }
 
-void TestSessionManager::saveYourself(SmClient& c, int saveType, bool shutdown, int interactStyle, bool fast)
+namespace {
+
+bool live(const SmClient* c)
 {
-    SmsSaveYourself(c.conn, saveType, shutdown, interactStyle, fast);
+    return c && c->registered && !c->closed;
 }
 
-void TestSessionManager::saveComplete(SmClient& c)
+} // namespace
+
+void TestSessionManager::saveYourself(SmClient* c, int saveType, bool shutdown, int interactStyle, bool fast)
 {
-    SmsSaveComplete(c.conn);
+    if (live(c))
+        SmsSaveYourself(c->conn, saveType, shutdown, interactStyle, fast);
 }
 
-void TestSessionManager::die(SmClient& c)
+void TestSessionManager::saveComplete(SmClient* c)
 {
-    SmsDie(c.conn);
+    if (live(c))
+        SmsSaveComplete(c->conn);
+}
+
+void TestSessionManager::die(SmClient* c)
+{
+    if (live(c))
+        SmsDie(c->conn);
+}
+
+void TestSessionManager::drop(SmClient* c)
+{
+    if (!live(c))
+        return;
+    SmsCleanUp(c->conn);
+    IceSetShutdownNegotiation(c->ice, False);
+    IceCloseConnection(c->ice);
+    c->closed = true;
 }
 
 } // namespace qvl::test

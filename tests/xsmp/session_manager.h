@@ -19,13 +19,16 @@ struct SmClient
 {
     SmsConn conn = nullptr;
     IceConn ice = nullptr;
+    std::string id; // given at registration
     bool registered = false;
-    bool closed = false;
+    bool closed = false; // closed by either side, or broken
     int interactRequests = 0;
     int saveYourselfDone = 0;
     bool lastSaveSucceeded = false;
     std::chrono::steady_clock::time_point saveYourselfDoneAt;
+    std::string program; // SmProgram
     std::vector<std::string> restartCommand;
+    int restartHint = -1; // SmRestartStyleHint, -1 until set
 };
 
 class TestSessionManager
@@ -48,9 +51,14 @@ public:
     // The last client that registered, or nullptr.
     SmClient* client();
 
-    void saveYourself(SmClient& c, int saveType, bool shutdown, int interactStyle, bool fast);
-    void saveComplete(SmClient& c);
-    void die(SmClient& c);
+    // Each does nothing to a client that is gone (or nullptr): the test then fails on what did not
+    // come, and does not write into a freed connection.
+    void saveYourself(SmClient* c, int saveType, bool shutdown, int interactStyle, bool fast);
+    void saveComplete(SmClient* c);
+    void die(SmClient* c);
+    // The manager goes away under the client without a word, as a killed one does: its side of
+    // the connection closes.
+    void drop(SmClient* c);
 
 private:
     friend struct SmCallbacks;

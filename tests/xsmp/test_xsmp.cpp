@@ -1,8 +1,8 @@
 // The session ends through the X session manager's own protocol: a manager on libSM's server
 // side sends the program what a desktop sends at a logout (save-yourself with shutdown, then
 // die; or die alone) or at a checkpoint, while the program holds each state of a table. The
-// program runs in a process of its own under an X server of its own; SIGHUP and a display that
-// goes away end it the same way.
+// program runs in a process of its own under an X server of its own; SIGHUP, a display that
+// goes away and a manager that goes away end it the same way.
 
 #include "support/notedb_fixture.h"
 
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -34,12 +35,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A process with its standard input and output on pipes, its error output in a file.
+// A process with its standard input and output on pipes, its error output in a file. It runs
+// file, or argv[0] when file is empty.
 class Child
 {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
-          const std::string& errorLog)
+          const std::string& errorLog, const std::string& file = {})
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -76,7 +78,7 @@ public:
             ::close(out[0]);
             if (!folder.empty() && ::chdir(folder.c_str()) != 0)
                 ::_exit(126);
-            ::execve(args[0], args.data(), envp.data());
+            ::execve(file.empty() ? args[0] : file.c_str(), args.data(), envp.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -209,6 +211,7 @@ const std::vector<Row> kRows = {
     {"print", false, "Подсистема печати"},
     {"delete", false, "Удаление заметки"},
     {"input", false, "Поиск текста в заметке"},
+    {"template", false, "1 из 2. Запрос текста"},
 };
 
 // Environment variables put back as they were when it was made.
@@ -251,7 +254,9 @@ protected:
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
     }
 
-    // Starts the program beside a fresh database in a folder of its own, in the row's state.
+    // Starts the program beside a fresh database in a folder of its own, in the row's state. It is
+    // started by a path relative to that folder, as a desktop's launcher may, so that nothing it
+    // hands on for later relies on the folder it was started from.
     // withManager false: the program runs outside any session manager.
     void startProgram(const Row& row, bool withManager = true, const std::vector<std::string>& args = {})
     {
@@ -261,22 +266,19 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(XSMP_CLIENT), program));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         createNoteDb(dbPath(), fixtureNotes());
+        // Settings kept beside the program, the window's size among them: the program writes it
+        // as it ends.
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\r\nSaveAndRestoreTheSettings=True\r\nRestoreTheWindowSize=True\r\n"
+                  "RestoreTheWindowSizeHeight=0\r\n");
+        ini.close();
         before = readNotes(dbPath());
         bytes = fileBytes(dbPath());
-        std::vector<std::string> argv{program.toStdString()};
+        std::vector<std::string> argv{"./quorvel"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env{"DISPLAY=" + server->display(),
-                                     "QT_QPA_PLATFORM=xcb",
-                                     std::string("QVL_XSMP_CASE=") + row.name,
-                                     "LC_ALL=C.UTF-8",
-                                     "QT_ACCESSIBILITY=0",
-                                     "NO_AT_BRIDGE=1"};
-        env.push_back(withManager ? "SESSION_MANAGER=" + manager->address() : "SESSION_MANAGER=");
-        child = std::make_unique<Child>(argv, env, folder->path().toStdString(),
-                                        folder->filePath(QStringLiteral("err.log")).toStdString());
-        std::optional<std::string> ready;
-        manager->pump(
-            20s, [&] { return (ready = child->takeLine("ready ")).has_value() || !child->running(); }, child->outFd());
+        child = launch(argv, row, withManager, folder->path().toStdString());
+        std::optional<std::string> ready = waitForReady(*child);
         ASSERT_TRUE(ready.has_value()) << "the program did not reach its state; " << errors();
         EXPECT_EQ(*ready, row.modal);
         if (withManager) {
@@ -286,6 +288,36 @@ protected:
         }
     }
 
+    std::unique_ptr<Child> launch(const std::vector<std::string>& argv, const Row& row, bool withManager,
+                                  const std::string& startFolder, const std::string& file = {})
+    {
+        std::vector<std::string> env{"DISPLAY=" + server->display(),
+                                     "QT_QPA_PLATFORM=xcb",
+                                     std::string("QVL_XSMP_CASE=") + row.name,
+                                     "LC_ALL=C.UTF-8",
+                                     "QT_ACCESSIBILITY=0",
+                                     "NO_AT_BRIDGE=1"};
+        env.push_back(withManager ? "SESSION_MANAGER=" + manager->address() : "SESSION_MANAGER=");
+        return std::make_unique<Child>(argv, env, startFolder,
+                                       folder->filePath(QStringLiteral("err.log")).toStdString(), file);
+    }
+
+    // The program's "ready" line, once it has come; the database it opened goes into openedFile.
+    std::optional<std::string> waitForReady(Child& c)
+    {
+        std::optional<std::string> ready;
+        manager->pump(
+            20s,
+            [&] {
+                if (const auto file = c.takeLine("file "))
+                    openedFile = *file;
+                return (ready = c.takeLine("ready ")).has_value() || !c.running();
+            },
+            c.outFd());
+        return ready;
+    }
+
+    QString iniPath() const { return folder->filePath(QStringLiteral("quorvel.ini")); }
     QString dbPath() const { return folder->filePath(QStringLiteral("quorvel.qvl")); }
     std::string errors() const
     {
@@ -302,15 +334,18 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     }
 
-    // The save-yourself a desktop sends; true when it was answered within 1 s, successfully and
-    // without asking for interaction.
-    void expectSaveYourselfAnswered(bool shutdown)
+    // The save-yourself a desktop sends; answered within 1 s, successfully and without asking for
+    // interaction, by a program that lives on.
+    void expectSaveYourselfAnswered(bool shutdown, int saveType = SmSaveBoth)
     {
+        ASSERT_NE(manager->client(), nullptr);
         SmClient& c = *manager->client();
         const int done = c.saveYourselfDone;
         const auto sent = Clock::now();
-        manager->saveYourself(c, SmSaveBoth, shutdown, SmInteractStyleAny, False);
-        ASSERT_TRUE(manager->pump(3s, [&] { return c.saveYourselfDone > done; })) << "no save-yourself-done";
+        manager->saveYourself(&c, saveType, shutdown, SmInteractStyleAny, False);
+        manager->pump(3s, [&] { return c.saveYourselfDone > done || c.closed; });
+        ASSERT_FALSE(c.closed) << "the program went away during the save-yourself; " << errors();
+        ASSERT_GT(c.saveYourselfDone, done) << "no save-yourself-done";
         EXPECT_LE(c.saveYourselfDoneAt - sent, 1s);
         EXPECT_TRUE(c.lastSaveSucceeded);
         EXPECT_EQ(c.interactRequests, 0);
@@ -329,6 +364,16 @@ protected:
         EXPECT_FALSE(QFile::exists(folder->filePath(QStringLiteral("printed.pdf"))));
     }
 
+    // The program ended the way it closes, its settings written last.
+    void expectSettingsWritten()
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        EXPECT_FALSE(text.contains("RestoreTheWindowSizeHeight=0\r\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("RestoreTheWindowSizeHeight=")) << text.toStdString();
+    }
+
     void expectEndedWithin2s(std::optional<std::chrono::milliseconds> took, int code = 0)
     {
         ASSERT_TRUE(took.has_value()) << "the program did not end; " << errors();
@@ -340,40 +385,47 @@ protected:
 
     // What SetUp sets for the manager and the program.
     SavedEnvironment environment{"ICEAUTHORITY", "XAUTHORITY"};
+
+    // In each state of the table: the program is started, end() ends its session, and it ends the
+    // session-end way within 2 s, the file and the settings as that way leaves them.
+    void expectSessionEndInEveryState(const std::function<void()>& end)
+    {
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(row.name);
+            startProgram(row);
+            end();
+            expectEndedWithin2s(waitForEnd(5s));
+            expectFileAfterEnd(row);
+            expectSettingsWritten();
+        }
+    }
+
     QTemporaryDir home;
     std::unique_ptr<TestSessionManager> manager;
     std::unique_ptr<XServer> server;
     std::unique_ptr<QTemporaryDir> folder;
     QString program;
     std::unique_ptr<Child> child;
+    std::string openedFile;
     std::vector<FixtureNote> before;
     QByteArray bytes;
 };
 
 // A logout: save-yourself with shutdown, then die. The edit is saved, every question ends doing
-// nothing, and the program ends within 2 s of die.
+// nothing, and the program ends within 2 s of die the way it closes, its settings written, also
+// when a command was running.
 TEST_F(SessionProtocolTest, ALogoutEndsTheProgramTheSessionEndWayInEveryState)
 {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        startProgram(row);
+    expectSessionEndInEveryState([this] {
         expectSaveYourselfAnswered(true);
-        manager->die(*manager->client());
-        expectEndedWithin2s(waitForEnd(5s));
-        expectFileAfterEnd(row);
-    }
+        manager->die(manager->client());
+    });
 }
 
 // A manager that sends die without a save-yourself first ends the program the same way.
 TEST_F(SessionProtocolTest, ADieAloneEndsTheProgramTheSessionEndWayInEveryState)
 {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        startProgram(row);
-        manager->die(*manager->client());
-        expectEndedWithin2s(waitForEnd(5s));
-        expectFileAfterEnd(row);
-    }
+    expectSessionEndInEveryState([this] { manager->die(manager->client()); });
 }
 
 // A checkpoint (save-yourself without shutdown) leaves the program running as it was: the
@@ -385,7 +437,7 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
         SCOPED_TRACE(row.name);
         startProgram(row);
         expectSaveYourselfAnswered(false);
-        manager->saveComplete(*manager->client());
+        manager->saveComplete(manager->client());
         manager->pump(500ms, {});
         ASSERT_TRUE(child->running()) << errors();
         child->send("state\n");
@@ -395,15 +447,19 @@ TEST_F(SessionProtocolTest, ACheckpointLeavesTheProgramAndTheFileAsTheyWere)
         EXPECT_EQ(state, std::string(row.modal) + (row.edited ? " 1" : " 0"));
         EXPECT_EQ(fileBytes(dbPath()), bytes);
 
-        manager->die(*manager->client());
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
-// The command the manager stores starts the program itself, by its full path, on the file it
-// was started with.
-TEST_F(SessionProtocolTest, TheRestartCommandNamesTheProgramAndItsFile)
+// The command the manager stores starts the program itself, by its full path (the program it
+// names too), in the session it belongs to, on the file it was started with, named once: after
+// its first save, a save of both kinds and checkpoints of each kind. Started again from that
+// command, elsewhere, the program works on its file. The manager is told to restart it only if it
+// was running.
+TEST_F(SessionProtocolTest, TheRestartCommandStartsTheProgramOnItsFileAfterEverySave)
 {
     struct Case
     {
@@ -411,19 +467,56 @@ TEST_F(SessionProtocolTest, TheRestartCommandNamesTheProgramAndItsFile)
         std::vector<std::string> args;
         bool withFile;
     };
+    struct Save
+    {
+        const char* name;
+        int type;
+    };
+    const Save saves[] = {{"both", SmSaveBoth},
+                          {"a checkpoint of both", SmSaveBoth},
+                          {"another checkpoint of both", SmSaveBoth},
+                          {"local", SmSaveLocal},
+                          {"global", SmSaveGlobal}};
     for (const Case& c : {Case{"no argument", {}, false}, Case{"a relative file argument", {"quorvel.qvl"}, true}}) {
         SCOPED_TRACE(c.name);
         startProgram(kRows[0], true, c.args);
-        const std::vector<std::string>& restart = manager->client()->restartCommand;
-        ASSERT_GE(restart.size(), 3u);
-        EXPECT_EQ(restart[0], program.toStdString());
-        EXPECT_EQ(restart[1], "-session");
-        if (c.withFile) {
-            EXPECT_EQ(restart.back(), dbPath().toStdString());
-        } else {
-            EXPECT_EQ(restart.size(), 3u);
+        const auto expectCommand = [&] {
+            const SmClient& sm = *manager->client();
+            const std::vector<std::string>& restart = sm.restartCommand;
+            ASSERT_EQ(restart.size(), c.withFile ? 4u : 3u) << ::testing::PrintToString(restart);
+            EXPECT_EQ(restart[0], program.toStdString());
+            EXPECT_EQ(restart[1], "-session");
+            // The toolkit's session key follows the manager's id.
+            EXPECT_EQ(restart[2].rfind(sm.id + "_", 0), 0u) << restart[2];
+            EXPECT_GT(restart[2].size(), sm.id.size() + 1);
+            if (c.withFile) {
+                EXPECT_EQ(restart[3], dbPath().toStdString());
+            }
+            EXPECT_EQ(sm.restartHint, SmRestartIfRunning);
+            EXPECT_EQ(sm.program, program.toStdString());
+        };
+        {
+            SCOPED_TRACE("after registration");
+            expectCommand();
         }
-        manager->die(*manager->client());
+        for (const Save& save : saves) {
+            SCOPED_TRACE(save.name);
+            expectSaveYourselfAnswered(false, save.type);
+            manager->saveComplete(manager->client());
+            expectCommand();
+        }
+        const std::vector<std::string> restart = manager->client()->restartCommand;
+        const std::string restartProgram = manager->client()->program;
+        manager->die(manager->client());
+        expectEndedWithin2s(waitForEnd(5s));
+
+        openedFile.clear();
+        // As a manager restores a session: the program it was told, with the command as arguments.
+        child = launch(restart, kRows[0], true, home.path().toStdString(), restartProgram);
+        ASSERT_TRUE(waitForReady(*child).has_value()) << "the restarted program did not come up; " << errors();
+        EXPECT_EQ(openedFile, dbPath().toStdString());
+        manager->pump(5s, [&] { return manager->client() && manager->client()->saveYourselfDone > 0; });
+        manager->die(manager->client());
         expectEndedWithin2s(waitForEnd(5s));
     }
 }
@@ -437,6 +530,7 @@ TEST_F(SessionProtocolTest, SighupEndsTheProgramTheSessionEndWay)
         ::kill(child->pid(), SIGHUP);
         expectEndedWithin2s(waitForEnd(5s));
         expectFileAfterEnd(row);
+        expectSettingsWritten();
     }
 }
 
@@ -454,6 +548,14 @@ TEST_F(SessionProtocolTest, ALostDisplayKeepsTheEdit)
         ASSERT_TRUE(took.has_value()) << errors();
         expectFileAfterEnd(row);
     }
+}
+
+// The manager goes away (killed, its side of the connection closed): the session is over. The
+// program ends the session-end way in every state, the edit saved (also under the close
+// question), every other question ending doing nothing.
+TEST_F(SessionProtocolTest, AManagerThatGoesAwayEndsTheProgramTheSessionEndWay)
+{
+    expectSessionEndInEveryState([this] { manager->drop(manager->client()); });
 }
 
 } // namespace
