@@ -618,8 +618,8 @@ Stmt& Stmt::bind(int index, const QString& value)
     // UTF-8, the file's own encoding: SQLite's UTF-16 interface would drop a leading U+FEFF. A null
     // QString would bind NULL; the store always means text.
     const QByteArray utf8 = value.toUtf8();
-    const int rc =
-        sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
     check(m_db, rc);
     return *this;
 }
