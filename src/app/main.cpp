@@ -1,3 +1,4 @@
+#include "platform/sys/files.h"
 #include "shell/appcontext.h"
 #include "shell/sessionroads.h"
 #include "shell/windows/Frm1.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    qvl::sys::IgnoreFileSizeSignal();
+
     // Always-on-top and window placement need X11; under Wayland Qt is asked for xcb, unless the
     // user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -1,5 +1,6 @@
 #include "platform/db/db.h"
 #include "platform/db/properties.h"
+#include "platform/sys/files.h"
 #include "store/compaction.h"
 #include "store/description.h"
 #include "store/notestore.h"
@@ -49,7 +50,7 @@ void syncFolder(const QString& path)
 // writing into it would change a file elsewhere or someone else's. It is left as it is.
 [[noreturn]] void refuseForeignFile(const QString& path)
 {
-    throw db::StoreError(EEXIST, path + QStringLiteral(": not this user's own plain file, left as it is"));
+    throw db::StoreError(EEXIST, sys::foreignFileText(path));
 }
 
 // The copy being written, under one fixed name beside the database: a run killed halfway leaves
@@ -92,7 +93,7 @@ public:
             throw fileError(err);
         }
         // A second name would make the copy show through it as well (a planted hard link).
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        if (!sys::isOwnSingleFile(st)) {
             close();
             refuseForeignFile(path);
         }

@@ -9,7 +9,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <sqlite3.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace qvl::db;
 using namespace qvl::test;
@@ -406,4 +415,291 @@ TEST_F(DbEngine, WriteProtectedFileOpensButRefusesWrites)
     Db db = Db::openReadWrite(p);
     EXPECT_TRUE(db.isReadOnly());
     EXPECT_EQ(errorOf([&] { db.exec(u"DELETE FROM [Data1]"_s); }).number & 0xff, SQLITE_READONLY);
+}
+
+// ---- What the engine opens beside the database ----
+
+namespace {
+
+// Holds a read lease on a file from a child process, as a file manager or an indexer may, and
+// gives it up a little after an open for writing breaks it.
+class ReadLease
+{
+public:
+    explicit ReadLease(const QString& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only calls safe after a fork in a threaded program.
+            sigset_t io;
+            sigemptyset(&io);
+            sigaddset(&io, SIGIO);
+            sigprocmask(SIG_BLOCK, &io, nullptr);
+            const int fd = ::open(name.constData(), O_RDONLY);
+            const char held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const auto n = ::write(ready[1], &held, 1);
+            const timespec patience{10, 0};
+            if (held != 'y' || sigtimedwait(&io, nullptr, &patience) != SIGIO)
+                ::_exit(1);
+            const timespec linger{0, 200'000'000};
+            nanosleep(&linger, nullptr);
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char held = 'n';
+        m_held = m_child > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ReadLease(const ReadLease&) = delete;
+    ReadLease& operator=(const ReadLease&) = delete;
+    ~ReadLease() { broken(); }
+
+    bool held() const { return m_held; }
+    // Waits for the child: true when an open broke the lease and it was given up.
+    bool broken()
+    {
+        if (m_child <= 0)
+            return false;
+        int status = 0;
+        ::waitpid(std::exchange(m_child, -1), &status, 0);
+        m_broken = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return m_broken;
+    }
+
+private:
+    pid_t m_child = -1;
+    bool m_held = false;
+    bool m_broken = false;
+};
+
+bool isFifo(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// The bytes of a plain file (or of the one a link leads to); nothing for a pipe or a device.
+QByteArray plainBytes(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? fileBytes(path)
+                                                                                        : QByteArray();
+}
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+} // namespace
+
+// The engine seeds its random numbers from the system's random source; refused that, it would
+// seed them from the time and the process id, the same for every seeding within a second.
+TEST_F(DbEngine, RandomNumbersComeFromTheSystemsRandomSource)
+{
+    Db db = Db::openReadOnly(notes());
+    QStringList blobs;
+    for (int i = 0; i < 3; ++i) {
+        sqlite3_randomness(0, nullptr); // seeds again from the VFS
+        blobs += column(db, u"SELECT hex(randomblob(16))"_s);
+    }
+    blobs.removeDuplicates();
+    EXPECT_EQ(blobs.size(), 3) << blobs.join(u' ').toStdString();
+}
+
+// An open for writing breaks another program's read lease on the file: the open waits for the
+// lease to be given up, as every program's open does, and the save goes through.
+TEST_F(DbEngine, ASaveUnderAReadLeaseWaitsForTheLeaseToBeGivenUp)
+{
+    const QString p = notes();
+    ReadLease lease(p);
+    ASSERT_TRUE(lease.held());
+    Db db = Db::openReadWrite(p);
+    EXPECT_FALSE(db.isReadOnly());
+    {
+        Transaction t(db);
+        db.exec(u"INSERT INTO [Data1]([TitleFunction]) VALUES('под арендой')"_s);
+        t.commit();
+    }
+    EXPECT_TRUE(lease.broken());
+    EXPECT_EQ(readNotes(p).size(), 5u);
+}
+
+// The engine's own open of a database name, past the connect's check: what is not a plain file
+// fails at once and is never read.
+TEST_F(DbEngine, TheEnginesOpenRefusesWhatIsNotAPlainFile)
+{
+    const QString pipe = path(u"канал.qvl"_s);
+    ASSERT_TRUE(makeNamedPipe(pipe));
+    for (const QString& name : {pipe, u"/dev/zero"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        PipeWatch watch(pipe);
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(name).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        const int read =
+            rc == SQLITE_OK ? sqlite3_exec(raw, "SELECT 1 FROM sqlite_master", nullptr, nullptr, nullptr) : rc;
+        sqlite3_close_v2(raw);
+        EXPECT_FALSE(watch.waited());
+        EXPECT_EQ(read & 0xff, SQLITE_CANTOPEN);
+    }
+    EXPECT_TRUE(isFifo(pipe));
+}
+
+// A journal put beside the database by someone else is never rolled into it, nor written into:
+// the connect stops with a message naming it, and both files stay as they were. The hot journal
+// here would turn the database into the copy it was taken from, in which a note was changed.
+TEST_F(DbEngine, AJournalThatIsNotTheUsersOwnIsLeftAloneAndNamed)
+{
+    const QString p = notes(u"n.qvl"_s);
+    const QString forged = path(u"forged.qvl"_s);
+    ASSERT_TRUE(QFile::copy(p, forged));
+    execSql(forged, u"UPDATE [Data1] SET [TitleFunction]='INJECTED'"_s);
+    const QString hot = path(u"hot.qvl"_s);
+    createHotJournalCopy(forged, hot);
+    const QString hotJournal = hot + u"-journal"_s;
+    const QByteArray before = fileBytes(p);
+    const bool root = geteuid() == 0;
+
+    const struct
+    {
+        const char* what;
+        const char* suffix;
+        std::function<bool(const QString&)> plant;
+    } cases[] = {
+        {"another user's hot journal", "-journal",
+         [&](const QString& at) {
+             return root && QFile::copy(hotJournal, at) &&
+                    ::chown(QFile::encodeName(at).constData(), kOtherUser, kOtherUser) == 0;
+         }},
+        {"a second name of a hot journal", "-journal",
+         [&](const QString& at) {
+             return ::link(QFile::encodeName(hotJournal).constData(), QFile::encodeName(at).constData()) == 0;
+         }},
+        {"a link to a hot journal", "-journal", [&](const QString& at) { return QFile::link(hotJournal, at); }},
+        {"a named pipe", "-journal", [](const QString& at) { return makeNamedPipe(at); }},
+        {"a link to a device", "-journal", [](const QString& at) { return QFile::link(u"/dev/zero"_s, at); }},
+        {"another user's WAL file", "-wal",
+         [&](const QString& at) {
+             return root && QFile::copy(hotJournal, at) &&
+                    ::chown(QFile::encodeName(at).constData(), kOtherUser, kOtherUser) == 0;
+         }},
+        {"a pipe as the shared memory", "-shm", [](const QString& at) { return makeNamedPipe(at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString planted = p + QLatin1String(c.suffix);
+        if (!c.plant(planted)) {
+            ASSERT_FALSE(root) << "could not plant";
+            continue; // another user's file takes root to make
+        }
+        struct stat plantedBefore = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &plantedBefore), 0);
+        const QByteArray plantedBytes = plainBytes(planted);
+        for (bool readOnly : {true, false}) {
+            PipeWatch watch(planted);
+            const StoreError e = errorOf([&] { readOnly ? Db::openReadOnly(p) : Db::openReadWrite(p); });
+            EXPECT_FALSE(watch.waited());
+            EXPECT_EQ(e.text(), u"#14: "_s + planted + u": not this user's own plain file, left as it is"_s);
+        }
+        struct stat plantedAfter = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &plantedAfter), 0);
+        EXPECT_EQ(plantedAfter.st_ino, plantedBefore.st_ino);
+        EXPECT_EQ(plainBytes(planted), plantedBytes);
+        EXPECT_EQ(fileBytes(p), before);
+        ASSERT_TRUE(QFile::remove(planted));
+    }
+    EXPECT_EQ(queryColumn(p, u"SELECT [TitleFunction] FROM [Data1] WHERE [TitleFunction]='INJECTED'"_s), QStringList());
+}
+
+// A journal put there after the connect, before the write that makes one: the engine's own open
+// keeps the same rule, and writes nothing into it.
+TEST_F(DbEngine, AJournalPutThereAfterTheConnectIsNeverWritten)
+{
+    const QString p = notes(u"n.qvl"_s);
+    const QString journal = p + u"-journal"_s;
+    const QString other = path(u"other.txt"_s);
+    createTextFile(other);
+    const bool root = geteuid() == 0;
+    const struct
+    {
+        const char* what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"another user's file",
+         [&] {
+             return root && QFile::copy(other, journal) &&
+                    ::chown(QFile::encodeName(journal).constData(), kOtherUser, kOtherUser) == 0;
+         }},
+        {"a second name of a file",
+         [&] { return ::link(QFile::encodeName(other).constData(), QFile::encodeName(journal).constData()) == 0; }},
+        {"a link to a file", [&] { return QFile::link(other, journal); }},
+        {"a named pipe", [&] { return makeNamedPipe(journal); }},
+    };
+    const QByteArray otherBytes = fileBytes(other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db db = Db::openReadWrite(p);
+        if (!c.plant()) {
+            ASSERT_FALSE(root) << "could not plant";
+            continue;
+        }
+        const QByteArray plantedBytes = plainBytes(journal);
+        {
+            PipeWatch watch(journal);
+            EXPECT_NE(errorOf([&] {
+                          Transaction t(db);
+                          db.exec(u"UPDATE [Data1] SET [TitleFunction]='x'"_s);
+                          t.commit();
+                      }).number,
+                      0);
+            EXPECT_FALSE(watch.waited());
+        }
+        EXPECT_EQ(plainBytes(journal), plantedBytes);
+        EXPECT_EQ(fileBytes(other), otherBytes);
+        ASSERT_TRUE(QFile::remove(journal));
+        // Read alone, a pipe there would keep the check for a journal to roll back waiting.
+        if (std::string_view(c.what) == "a named pipe") {
+            Db reader = Db::openReadOnly(p);
+            ASSERT_TRUE(makeNamedPipe(journal));
+            PipeWatch watch(journal);
+            errorOf([&] { column(reader, u"SELECT count(*) FROM [Data1]"_s); });
+            EXPECT_FALSE(watch.waited());
+            ASSERT_TRUE(QFile::remove(journal));
+        }
+    }
+    EXPECT_EQ(readNotes(p).size(), 4u);
+    EXPECT_EQ(queryColumn(p, u"SELECT count(*) FROM [Data1] WHERE [TitleFunction]='x'"_s), QStringList{u"0"_s});
+}
+
+// The engine's limit on a name, its journal's name included, is far below the system's: a longer
+// path is refused with a message that says so, not as a file that cannot be opened.
+TEST_F(DbEngine, APathTooLongForTheEngineSaysSo)
+{
+    const int limit = sqlite3_vfs_find(nullptr)->mxPathname - int(std::strlen("-journal"));
+    QString deep = dir.path();
+    while (QFile::encodeName(deep).size() < limit - 40) {
+        deep += u"/папка"_s;
+        ASSERT_TRUE(QDir().mkpath(deep));
+    }
+    auto at = [&](int bytes) {
+        const int fill = bytes - int(QFile::encodeName(deep).size()) - 5; // "/" and ".qvl"
+        return deep + u"/"_s + QString(fill, u'z') + u".qvl"_s;
+    };
+    const QString longest = at(limit);
+    const QString tooLong = at(limit + 1);
+    ASSERT_EQ(QFile::encodeName(tooLong).size(), limit + 1);
+    createNoteDb(longest);
+    ASSERT_TRUE(QFile::copy(longest, tooLong)); // no SQLite tool could make it there
+    EXPECT_TRUE(Db::openReadWrite(longest).hasTable(u"Data1"_s));
+    for (bool readOnly : {true, false}) {
+        const StoreError e = errorOf([&] { readOnly ? Db::openReadOnly(tooLong) : Db::openReadWrite(tooLong); });
+        EXPECT_EQ(e.number, SQLITE_CANTOPEN);
+        EXPECT_EQ(
+            e.description,
+            u"Путь к файлу слишком длинный (%1 байт, допустимо не более %2), файл не открыт: "_s.arg(limit + 1).arg(
+                limit) +
+                tooLong);
+    }
 }

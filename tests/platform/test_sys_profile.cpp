@@ -1,5 +1,7 @@
 #include "platform/sys/profile.h"
 
+#include "platform/sys/files.h"
+
 #include "support/full_disk.h"
 #include "support/named_pipe.h"
 
@@ -9,7 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qvl::sys;
@@ -321,4 +325,43 @@ TEST_F(Profile, AFailedRewriteInPlaceLeavesEveryByte)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(result, ProfileWrite::NotWritable);
     EXPECT_EQ(bytes(), old);
+}
+
+// Under a real file size limit below the file's size, in a process that ignores the limit's signal
+// as the program does, the write gives its answer instead of ending the process, and the file
+// keeps every byte.
+TEST_F(Profile, UnderAFileSizeLimitTheWriteFailsAndTheFileStays)
+{
+    const QByteArray old = kWindowsFile + "\r\n" + QByteArray(4000, ';') + "\r\n";
+    put(old);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        IgnoreFileSizeSignal();
+        rlimit limit = {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const ProfileWrite result = TryWriteProfileString(path(), "Settings", "K", "v");
+        ::_exit(result == ProfileWrite::NotWritable ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(bytes(), old);
+}
+
+// A full disk (root only: it mounts one): the replacement cannot be written, and the file stays.
+TEST_F(Profile, OnAFullDiskTheWriteFailsAndTheFileStays)
+{
+    const SmallFileSystem disk(path("disk"), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here (root only)";
+    const QString ini = path("disk/q.ini");
+    const QByteArray old = kWindowsFile + "\r\n" + QByteArray(8000, ';') + "\r\n";
+    put(old, "disk/q.ini");
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(TryWriteProfileString(ini, "Settings", "K", "v"), ProfileWrite::NotWritable);
+    EXPECT_EQ(bytes("disk/q.ini"), old);
 }

@@ -128,6 +128,10 @@ TEST_F(Files, RewriteInPlaceTakesTheNewLengthBeforeItTouchesAByte)
         {"empty", "", RLIM_INFINITY, true},
         {"longer than there is room for", old + QByteArray(5000, 'b'), rlim_t(old.size()) + 100, false},
         {"shorter where there is no room to grow", "[Settings]\r\n", rlim_t(old.size()), true},
+        // The limit lies inside the file: the overwrite stops there, and what it changed goes back.
+        {"as long, stopped halfway", "x" + old.mid(1).replace("A=1", "A=2"), 1000, false},
+        {"shorter, stopped halfway", "x" + old.mid(1, 2000), 1000, false},
+        {"longer, stopped halfway", "x" + old.mid(1) + "B=2\r\n", 1000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,7 +179,7 @@ TEST_F(Files, RewriteInPlaceWritesNoLinkPipeOrFolder)
     ASSERT_TRUE(QFile::link(file, link));
     const QString pipe = dir.filePath("канал.ini");
     ASSERT_TRUE(makeNamedPipe(pipe));
-    for (const QString& path : {link, pipe, folder, dir.filePath("none")}) {
+    for (const QString& path : {link, pipe, folder, QStringLiteral("/dev/null"), dir.filePath("none")}) {
         SCOPED_TRACE(path.toStdString());
         PipeWatch watch(pipe);
         EXPECT_FALSE(rewriteInPlace(path, "[Settings]\r\n"));

@@ -1,11 +1,15 @@
 #include "platform/db/db.h"
 
 #include "platform/db/jetlike.h"
+#include "platform/sys/files.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -43,20 +48,77 @@ int longLockWait(void* waitMs, int tries)
     return 1;
 }
 
-// The engine opens every file it uses through this: the database, its journal, its WAL index and
-// the folder it syncs. A named pipe or a device under one of those names would block the open or
-// the first read for good, so the open never waits, and what it finds is kept only when it is a
-// plain file or a folder. Checked on the open descriptor, so that nothing put under the name
-// between a check of the path and the open is ever read.
-int openWithoutWaiting(const char* path, int flags, int mode)
+// The names beside a database that the engine reads and writes as its own: whoever may write into
+// the folder could put something there first.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// What the open of a name the engine asks for must find there.
+enum class Guard {
+    None,      // anything else it opens (its random source, a folder to sync, a temporary file)
+    Database,  // a plain file, or a link to one
+    Companion, // a journal or a WAL file: the user's own plain file with one name, never a link
+};
+
+// The name the engine is opening on this thread through its VFS, and how it is guarded.
+struct Opening
 {
-    const int fd = ::open(path, flags | O_NONBLOCK, mode);
+    const char* name = nullptr;
+    Guard guard = Guard::None;
+};
+thread_local Opening t_opening;
+
+bool endsWith(const char* text, const char* suffix)
+{
+    const std::size_t n = std::strlen(text);
+    const std::size_t m = std::strlen(suffix);
+    return n >= m && std::memcmp(text + n - m, suffix, m) == 0;
+}
+
+// The owner of the database a companion file belongs to: that user could change the database
+// itself, and the engine running as root gives the companion files it makes to that user.
+uid_t databaseOwner(const char* companion)
+{
+    for (const char* suffix : kCompanionSuffixes) {
+        if (!endsWith(companion, suffix))
+            continue;
+        const std::string database(companion, std::strlen(companion) - std::strlen(suffix));
+        struct stat st = {};
+        return ::stat(database.c_str(), &st) == 0 ? st.st_uid : ::geteuid();
+    }
+    return ::geteuid();
+}
+
+bool acceptable(const struct stat& st, Guard guard, const char* path)
+{
+    if (guard == Guard::Companion)
+        return qvl::sys::isOwnSingleFile(st, databaseOwner(path));
+    return S_ISREG(st.st_mode);
+}
+
+// Opens the file behind a descriptor that only names it (O_PATH) as an ordinary open would: an
+// open for writing waits there for another program's lease on the file to be given up, and it is
+// the file that was checked, whatever was put under the name since. -1 with ENOSYS where the
+// system has no /proc to reopen it through.
+int reopen(int pathFd, int flags, mode_t mode)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", pathFd);
+    const int fd = ::open(name, flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
+    if (fd < 0 && errno == ENOENT)
+        errno = ENOSYS;
+    return fd;
+}
+
+// Without /proc: opened by name, never waiting (so a lease then fails the open at once), and kept
+// only when it is the file that was checked.
+int reopenByName(const char* path, int flags, mode_t mode, const struct stat& checked)
+{
+    const int fd = ::open(path, (flags | O_NONBLOCK) & ~(O_CREAT | O_EXCL), mode);
     if (fd < 0)
         return fd;
     struct stat st = {};
     int refused = ::fstat(fd, &st) != 0 ? errno : 0;
-    // The engine opens /dev/null itself to take a free descriptor below 3 out of its way.
-    if (refused == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && std::strcmp(path, "/dev/null") != 0)
+    if (refused == 0 && (st.st_dev != checked.st_dev || st.st_ino != checked.st_ino))
         refused = ENXIO;
     if (refused == 0 && !(flags & O_NONBLOCK)) {
         const int status = ::fcntl(fd, F_GETFL);
@@ -71,6 +133,77 @@ int openWithoutWaiting(const char* path, int flags, int mode)
     return fd;
 }
 
+// A named pipe or a device under a database's name would block the open or the first read for
+// good, and a journal planted by someone else would be rolled into the database or receive its
+// pages. So what stands under the name is looked at first without opening it (which neither waits
+// on a pipe nor breaks a lease), and only the file found and checked is then opened. A name with
+// nothing under it is made anew, which nothing else can be.
+int openGuarded(const char* path, int flags, mode_t mode, Guard guard)
+{
+    const int noFollow = guard == Guard::Companion ? O_NOFOLLOW : 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int probe = ::open(path, O_PATH | O_CLOEXEC | noFollow);
+        if (probe < 0) {
+            if (errno != ENOENT || !(flags & O_CREAT))
+                return -1;
+            const int made = ::open(path, flags | O_EXCL, mode);
+            if (made >= 0 || errno != EEXIST)
+                return made;
+            continue; // made by someone else meanwhile: checked as what it is
+        }
+        struct stat st = {};
+        if (::fstat(probe, &st) != 0 || !acceptable(st, guard, path)) {
+            ::close(probe);
+            errno = ENXIO;
+            return -1;
+        }
+        int fd = reopen(probe, flags, mode);
+        if (fd < 0 && errno == ENOSYS)
+            fd = reopenByName(path, flags | noFollow, mode, st);
+        const int err = errno;
+        ::close(probe);
+        errno = err;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The engine opens every file through this. Only the names it opens as a database, its journal
+// or its WAL file are guarded; its shared-memory file it opens outside its VFS, always without
+// following a link.
+int openForEngine(const char* path, int flags, int mode)
+{
+    if (t_opening.name && t_opening.guard != Guard::None && std::strcmp(path, t_opening.name) == 0)
+        return openGuarded(path, flags, mode_t(mode), t_opening.guard);
+    if ((flags & O_NOFOLLOW) && endsWith(path, "-shm"))
+        return openGuarded(path, flags, mode_t(mode), Guard::Companion);
+    return ::open(path, flags, mode);
+}
+
+Guard guardOf(int openFlags)
+{
+    if (openFlags & SQLITE_OPEN_MAIN_DB)
+        return Guard::Database;
+    if (openFlags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL))
+        return Guard::Companion;
+    return Guard::None;
+}
+
+// The system's VFS under another name, the default, whose open tells the open call above what the
+// engine is opening.
+sqlite3_vfs g_guardedVfs;
+
+int guardedVfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* system = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    const Opening outer = t_opening;
+    t_opening = {name, guardOf(flags)};
+    const int rc = system->xOpen(system, name, file, flags, outFlags);
+    t_opening = outer;
+    return rc;
+}
+
 // SQLITE_OK, or the code of the first step that failed; every open reports a failure.
 int configureEngine()
 {
@@ -82,11 +215,18 @@ int configureEngine()
         result = sqlite3_config(SQLITE_CONFIG_URI, 0);
         if (result == SQLITE_OK)
             result = sqlite3_initialize();
-        if (result == SQLITE_OK) {
-            sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-            result = vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall
-                         ? vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting))
+        sqlite3_vfs* system = result == SQLITE_OK ? sqlite3_vfs_find(nullptr) : nullptr;
+        if (result == SQLITE_OK)
+            result = system && system->iVersion >= 3 && system->xSetSystemCall
+                         ? system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(openForEngine))
                          : SQLITE_ERROR;
+        if (result == SQLITE_OK) {
+            // Every other call goes to the system's VFS as it is; none of them looks at its VFS.
+            g_guardedVfs = *system;
+            g_guardedVfs.zName = "qvl-guarded";
+            g_guardedVfs.pAppData = system;
+            g_guardedVfs.xOpen = guardedVfsOpen;
+            result = sqlite3_vfs_register(&g_guardedVfs, 1);
         }
     });
     return result;
@@ -132,6 +272,47 @@ void refuseUnlessPlainFile(const QString& path)
                                               : "a device";
     throw StoreError(SQLITE_CANTOPEN, path + QStringLiteral(": not a plain file but ") + QLatin1String(kind) +
                                           QStringLiteral(", not opened"));
+}
+
+// The name the engine gives the file: links resolved, as the engine resolves them; the path as it
+// is when it cannot be resolved.
+QByteArray resolvedName(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    char resolved[PATH_MAX];
+    return ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
+}
+
+// A journal or WAL file beside the database that is not the user's own plain file is never read
+// or written: the connect stops here, before the engine would roll it into the database or write
+// the database's pages into someone else's file. The engine's open refuses it as well, should one
+// be put there later.
+void refuseForeignCompanions(const QByteArray& database)
+{
+    struct stat db = {};
+    const uid_t owner = ::stat(database.constData(), &db) == 0 ? db.st_uid : ::geteuid();
+    for (const char* suffix : kCompanionSuffixes) {
+        const QByteArray name = database + suffix;
+        struct stat st = {};
+        if (::lstat(name.constData(), &st) != 0 || qvl::sys::isOwnSingleFile(st, owner))
+            continue;
+        throw StoreError(SQLITE_CANTOPEN, qvl::sys::foreignFileText(QFile::decodeName(name)));
+    }
+}
+
+// The engine takes names up to its VFS's limit, its journal's name included; a longer one would
+// fail as a file that cannot be opened, without saying why.
+void refuseTooLongName(const QByteArray& name, const QString& path)
+{
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const int longest = vfs ? vfs->mxPathname - int(std::strlen("-journal")) : INT_MAX;
+    if (name.size() <= longest)
+        return;
+    throw StoreError(SQLITE_CANTOPEN, QStringLiteral("Путь к файлу слишком длинный (%1 байт, допустимо не более %2), "
+                                                     "файл не открыт: ")
+                                              .arg(name.size())
+                                              .arg(longest) +
+                                          path);
 }
 
 QString textArg(sqlite3_value* v)
@@ -212,6 +393,9 @@ Db Db::open(const QString& path, int flags)
     }
     const QString abs = absolutePath(path);
     refuseUnlessPlainFile(abs);
+    const QByteArray engineName = resolvedName(abs);
+    refuseTooLongName(engineName, abs);
+    refuseForeignCompanions(engineName);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(abs).constData(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     Db db(raw, abs);

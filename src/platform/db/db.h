@@ -22,8 +22,11 @@ class Stmt;
 // switched off, a short busy timeout (unless opened under a LongLockWait) and secure_delete on;
 // a connection that writes switches the file to the rollback journal first. Paths are plain file
 // names (never URIs); a relative path is taken from the current folder. Only a plain file or a
-// link to one opens; nothing the engine opens ever waits for a writer or a reader, as a named
-// pipe would. Every failing call throws StoreError.
+// link to one opens, and a path longer than the engine takes is refused as too long; nothing the
+// engine opens as the database or its journals ever waits for a writer or a reader, as a named
+// pipe would, while a lease another program holds on the file is waited out. A journal, WAL or
+// shared-memory file beside the database that is not the user's own plain file with one link is
+// never read or written: the open fails naming it. Every failing call throws StoreError.
 class Db
 {
 public:

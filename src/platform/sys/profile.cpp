@@ -182,7 +182,9 @@ bool writeFile(const QString& file, const std::vector<Line>& lines, bool byteOrd
         content += line.text + line.eol;
     const QByteArray bytes = (byteOrderMark ? kByteOrderMark : QByteArray()) + toCp1251(content);
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write fails only in the flush at commit, which does not check it, and
+    // a file cut short by a full disk or a size limit would then replace the whole one.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return rewriteWhereNoFileCanBeMade(file, bytes);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
