@@ -146,13 +146,13 @@ public:
     void showDatabaseInfo();
 
     // Appends every row of the result table with an integer id to the note table of the note
-    // database at target, in one transaction, then adds their number to its added-notes counter (a bare number). The
-    // number of notes written; -1 for "", a missing file, or a failure (the target then stays as it
-    // was). Shows nothing itself but the description record's messages.
+    // database at target, in one transaction that also adds their number to its added-notes counter (a bare number).
+    // The number of notes written; -1 for "", a missing file, or a failure (the target then stays as it was). Shows
+    // nothing itself but the description record's messages.
     int copyListedNotesToDatabase(const QString& target);
     // Deletes, after the user confirms, every note equal to a note of lower id in group, title and
-    // whole text (exactly: letter case counts), in one transaction; adds the number to the
-    // deleted-notes counter (a bare number) and reloads the record. The number deleted; 0 when
+    // whole text (exactly: letter case counts), in one transaction that also adds the number to the
+    // deleted-notes counter (a bare number); then reloads the record. The number deleted; 0 when
     // there is none (nothing asked); -2 when the user declined; -1 for "", a missing file, or a
     // failure (nothing deleted).
     int removeDuplicateNotes(const QString& path);
