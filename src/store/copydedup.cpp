@@ -4,7 +4,10 @@
 #include "store/storefile.h"
 #include "ui/core/pathutil.h"
 
+#include <QHash>
+
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvl::store {
@@ -37,6 +40,7 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
     const TSchema& schema = m_state.schema;
     const std::vector<NoteRow>& rows = m_state.resultTable.rows;
     qint64 written = 0;
+    std::optional<db::StoreError> recordFailure;
     try {
         db::Db file = db::Db::openReadWrite(target);
         if (rows.empty())
@@ -50,41 +54,53 @@ int NoteStore::copyListedNotesToDatabase(const QString& target)
             attach.bind(1, m_state.connectedDbPath);
             attach.step();
         }
-        file.exec(QStringLiteral("CREATE TEMP TABLE qvl_copy_order([position] INTEGER PRIMARY KEY, [note] INTEGER)"));
+        file.exec(QStringLiteral("CREATE TEMP TABLE qvl_copy_order([position] INTEGER PRIMARY KEY, [note] INTEGER, "
+                                 "[grp] TEXT, [title] TEXT, [occurrence] INTEGER)"));
         // All or nothing: a failure anywhere leaves the target as it was.
         db::Transaction transaction(file);
         {
-            db::Stmt order(file, QStringLiteral("INSERT INTO temp.qvl_copy_order([note]) VALUES(?1)"));
+            db::Stmt order(file, QStringLiteral("INSERT INTO temp.qvl_copy_order([note],[grp],[title],[occurrence]) "
+                                                "VALUES(?1,?2,?3,?4)"));
+            // Rows listed alike (a foreign file may hold a note twice under one id) take the rows
+            // that hold them one each, in file order.
+            QHash<std::pair<qint64, std::pair<QString, QString>>, qint64> seen;
             for (const NoteRow& row : rows) {
                 // No id names such a row: copied by the number it reads as, it would be another note.
                 if (!row.integerId)
                     continue;
-                order.bind(1, row.id);
+                qint64& occurrence = seen[{row.id, {row.group, row.title}}];
+                order.bind(1, row.id).bind(2, row.group).bind(3, row.title).bind(4, occurrence++);
                 order.step();
                 order.reset();
             }
         }
-        // In list order; the first row with the id, as the other operations address a note by id.
+        // In list order; of the rows with the id, only one with the listed group and title: a twin
+        // with the id that the list does not show is never copied in its place.
+        const auto listedAs = [&](const QString& row) {
+            return QStringLiteral("%1.[%2]=o.[note] AND COALESCE(%1.[%3],'')=o.[grp] COLLATE BINARY AND "
+                                  "COALESCE(%1.[%4],'')=o.[title] COLLATE BINARY")
+                .arg(row, schema.id(), schema.group(), schema.title());
+        };
         db::Stmt copy(file, QStringLiteral("INSERT INTO main.[%1]([%2],[%3],[%4]) SELECT COALESCE(s.[%2],''), "
                                            "COALESCE(s.[%3],''), COALESCE(s.[%4],'') FROM temp.qvl_copy_order AS o "
-                                           "JOIN qvl_source.[%1] AS s ON s.rowid=(SELECT rowid FROM "
-                                           "qvl_source.[%1] WHERE [%5]=o.[note] LIMIT 1) ORDER BY o.[position]")
-                                .arg(schema.tableName, schema.group(), schema.title(), schema.text(), schema.id()));
+                                           "JOIN qvl_source.[%1] AS s ON %5 AND (SELECT COUNT(*) FROM "
+                                           "qvl_source.[%1] AS e WHERE %6 AND e.rowid<s.rowid)=o.[occurrence] "
+                                           "ORDER BY o.[position]")
+                                .arg(schema.tableName, schema.group(), schema.title(), schema.text(),
+                                     listedAs(QStringLiteral("s")), listedAs(QStringLiteral("e"))));
         copy.step();
         written = file.changes();
         copy.finalize();
+        if (written > 0)
+            recordFailure = detail::updateDescriptionIn(file, schema.tableName, [&](const QString& stored) {
+                return addBareCount(stored, CounterAdded, written, {QString(), QString(), QString(), QString()});
+            });
         transaction.commit();
     } catch (const db::StoreError&) {
         return -1;
     }
-    if (written > 0) {
-        // After the commit, with the file closed: the record write opens it again, and its failure
-        // (shown by accessObjectDescription) does not take the copied notes with it.
-        const QString stored = accessObjectDescription(target, schema.tableName, QStringLiteral("Get"), QString());
-        const QStringList fallback{QString(), QString(), QString(), QString()};
-        accessObjectDescription(target, schema.tableName, QStringLiteral("Set"),
-                                addBareCount(stored, CounterAdded, written, fallback));
-    }
+    if (recordFailure)
+        reportDescriptionFailure(*recordFailure);
     return int(written);
 }
 
@@ -133,6 +149,7 @@ int NoteStore::removeDuplicateNotes(const QString& path)
         return -2;
 
     qint64 deleted = 0;
+    std::optional<db::StoreError> recordFailure;
     try {
         // Of the notes offered, only those still duplicates now: another program may have changed
         // or deleted notes while the question was open. When nothing was committed since the
@@ -156,18 +173,20 @@ int NoteStore::removeDuplicateNotes(const QString& path)
         remove.step();
         deleted = file->changes();
         remove.finalize();
+        if (deleted > 0)
+            recordFailure = detail::updateDescriptionIn(*file, schema.tableName, [&](const QString& stored) {
+                return addBareCount(stored, CounterDeleted, deleted,
+                                    {QStringLiteral("0"), QStringLiteral("0"), QString(), QString()});
+            });
         transaction.commit();
     } catch (const db::StoreError&) {
         return -1;
     }
     file->close();
-    if (deleted > 0) {
-        const QString stored = accessObjectDescription(path, schema.tableName, QStringLiteral("Get"), QString());
-        const QStringList fallback{QStringLiteral("0"), QStringLiteral("0"), QString(), QString()};
-        accessObjectDescription(path, schema.tableName, QStringLiteral("Set"),
-                                addBareCount(stored, CounterDeleted, deleted, fallback));
+    if (recordFailure)
+        reportDescriptionFailure(*recordFailure);
+    if (deleted > 0)
         loadDescription();
-    }
     return int(deleted);
 }
 

@@ -78,15 +78,16 @@ bool NoteStore::deleteGroup(const QString& group)
 
     // The notes the question counted, all or none; but only those still in the group, since
     // another program may have moved one meanwhile.
-    qint64 deleted = 0;
+    PendingCount pending;
     try {
-        deleted = detail::deleteNotesById(*file, schema, ids, groupMatch(schema, 2), group);
+        detail::deleteNotesById(*file, schema, ids, groupMatch(schema, 2), group,
+                                [&](qint64 deleted) { pending = countIn(*file, CounterDeleted, double(deleted)); });
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), title, MsgIcon::Exclamation);
         return false;
     }
     file->close();
-    countChange(CounterDeleted, double(deleted));
+    finishCount(pending);
     return true;
 }
 

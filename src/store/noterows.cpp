@@ -7,7 +7,7 @@
 namespace qvl::store {
 
 std::optional<db::StoreError> InsertNoteRow(const StoreState& state, const QString& group, const QString& title,
-                                            const QString& text)
+                                            const QString& text, const std::function<void(db::Db&)>& beforeCommit)
 {
     const TSchema& schema = state.schema;
     try {
@@ -18,6 +18,8 @@ std::optional<db::StoreError> InsertNoteRow(const StoreState& state, const QStri
         insert.bind(1, group).bind(2, title).bind(3, text);
         insert.step();
         insert.finalize();
+        if (beforeCommit)
+            beforeCommit(file);
         transaction.commit();
     } catch (const db::StoreError& e) {
         return e;

@@ -142,9 +142,11 @@ NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
         db::Db file = detail::openForReading(m_state.connectedDbPath);
         // The first row with the id, as saving and deleting address it; NULL reads as "". Of rows
         // sharing the id, the listed one comes first.
-        QString sql = QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],'') FROM [%4] "
+        // With the row's stored form, which the save compares with.
+        QString sql = QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],''),%6 FROM [%4] "
                                      "WHERE [%5]=?1")
-                          .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id());
+                          .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id(),
+                               detail::storedFormColumns(schema));
         if (listed)
             sql += QStringLiteral(" ORDER BY (COALESCE([%1],'')=?2 COLLATE BINARY AND COALESCE([%2],'')=?3 COLLATE "
                                   "BINARY) DESC")
@@ -155,7 +157,8 @@ NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
             read.bind(2, listed->group).bind(3, listed->title);
         if (!read.step())
             return {};
-        return {StoredNote{read.columnText(0), read.columnText(1), read.columnText(2)}};
+        return {
+            StoredNote{read.columnText(0), read.columnText(1), read.columnText(2), detail::readStoredForm(read, 3)}};
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), kSearchTitle, MsgIcon::Exclamation);
         NoteRead failed;

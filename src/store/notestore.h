@@ -83,11 +83,12 @@ public:
     // row without an integer id is refused as a failed read, with its own message.
     NoteRead loadNote(const NoteRow& row);
 
-    // Writes the window's group, title and text into the loaded note, only while its row still
-    // holds what was loaded. When another program has changed the row since, asks before writing
-    // over it ("Нет", the answer at the end of a session too, writes nothing); a row that is gone
-    // is reported. On anything but Saved the editors' changed flags stay set.
-    SaveResult saveCurrentNote(const LoadedNote& loaded);
+    // Writes the window's group, title and text into the loaded note's row, only while it still
+    // holds what was loaded, as stored. When another program has changed the row since, asks before
+    // writing over it ("Нет", the answer at the end of a session too, writes nothing); a row that
+    // is gone is reported. On anything but Saved the editors' changed flags stay set. On Saved,
+    // saved (when given) becomes the note as its row now holds it, ready for the next save.
+    SaveResult saveCurrentNote(const LoadedNote& loaded, LoadedNote* saved = nullptr);
     AddResult addNote(const QString& group, const QString& title, const QString& text);
     // Deletes the note at the list's selected row for good, whatever its integer id: of several rows
     // with the id, the one with the listed group and title, and none when that is not one row. True
@@ -104,7 +105,8 @@ public:
     // Writes descriptionParts back, trimmed to the stored limit. Writes only a four-part record.
     void saveDescription();
     // The counter update rule: adds n to counter k (0 added, 1 changed, 2 deleted) with the current
-    // stamp and pcUserText, then writes the record.
+    // stamp and pcUserText, on the record as the file holds it, in one transaction of its own.
+    // The operations that change notes count inside their own transaction instead.
     void countChange(int counter, double n);
 
     // pcUserText = "pc [host], user [name]"; once at start-up, before the first connect.
@@ -144,13 +146,13 @@ public:
     void showDatabaseInfo();
 
     // Appends every row of the result table with an integer id to the note table of the note
-    // database at target, in one transaction, then adds their number to its added-notes counter (a bare number). The
-    // number of notes written; -1 for "", a missing file, or a failure (the target then stays as it
-    // was). Shows nothing itself but the description record's messages.
+    // database at target, in one transaction that also adds their number to its added-notes counter (a bare number).
+    // The number of notes written; -1 for "", a missing file, or a failure (the target then stays as it was). Shows
+    // nothing itself but the description record's messages.
     int copyListedNotesToDatabase(const QString& target);
     // Deletes, after the user confirms, every note equal to a note of lower id in group, title and
-    // whole text (exactly: letter case counts), in one transaction; adds the number to the
-    // deleted-notes counter (a bare number) and reloads the record. The number deleted; 0 when
+    // whole text (exactly: letter case counts), in one transaction that also adds the number to the
+    // deleted-notes counter (a bare number); then reloads the record. The number deleted; 0 when
     // there is none (nothing asked); -2 when the user declined; -1 for "", a missing file, or a
     // failure (nothing deleted).
     int removeDuplicateNotes(const QString& path);
@@ -166,6 +168,18 @@ public:
 private:
     // The note read of loadNote: with listed, its row first among rows sharing the id.
     NoteRead readNote(qint64 id, const NoteRow* listed);
+
+    // A counter bump made inside the write transaction of the change it counts: the record as
+    // written, or the failure that left it as it was. finishCount, after the commit, keeps the
+    // record as descriptionParts or shows the failure (with the file closed).
+    struct PendingCount
+    {
+        QStringList parts;
+        std::optional<db::StoreError> failure;
+    };
+    PendingCount countIn(db::Db& file, int counter, double n);
+    void finishCount(const PendingCount& pending);
+    void reportDescriptionFailure(const db::StoreError& e);
 
     IMessages& m_messages;
     IMainWindow& m_window;

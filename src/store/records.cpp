@@ -1,7 +1,10 @@
 #include "platform/db/db.h"
 #include "store/description.h"
-#include "store/notestore.h"
 #include "store/noterows.h"
+#include "store/notestore.h"
+#include "store/storefile.h"
+
+#include <functional>
 
 namespace qvl::store {
 
@@ -20,60 +23,78 @@ QString exactlyIs(const QString& column, int parameter)
     return QStringLiteral("COALESCE([%1],'')=?%2 COLLATE BINARY").arg(column, QString::number(parameter));
 }
 
-// One row, found in one statement: the first with the id whose group, title and text are still
-// those loaded (?5, ?6, ?7): a row another program has changed is never written over unasked. A
-// foreign file may hold the id twice; only one row is ever changed.
-QString unchangedRowOfId(const TSchema& schema)
+// The loaded row (?5, its rowid) with the id still, and with what the load read, in the stored form:
+// each column's storage class and bytes (?6..?11), so that a value that reads as another text (an
+// INTEGER, a REAL, bytes that are not UTF-8) matches itself and any change of another program,
+// of letter case too, is seen.
+QString unchangedLoadedRow(const TSchema& schema)
 {
-    return QStringLiteral("rowid=(SELECT rowid FROM [%1] WHERE [%2]=?1 AND %3 AND %4 AND %5 LIMIT 1)")
-        .arg(schema.tableName, schema.id(), exactlyIs(schema.group(), 5), exactlyIs(schema.title(), 6),
-             exactlyIs(schema.text(), 7));
+    QString sql = QStringLiteral("rowid=?5 AND [%1]=?1").arg(schema.id());
+    const QString* columns[] = {&schema.group(), &schema.title(), &schema.text()};
+    for (int k = 0; k < 3; ++k)
+        sql += QStringLiteral(" AND typeof([%1])=?%2 AND COALESCE(CAST([%1] AS BLOB),X'')=?%3")
+                   .arg(*columns[k], QString::number(6 + 2 * k), QString::number(7 + 2 * k));
+    return sql;
 }
 
-// The row written over on request: of several with the id, one still holding the loaded group and
-// title comes first.
-QString anyRowOfId(const TSchema& schema)
+// The row written over on request: only the one loaded, never a twin with the same id.
+QString loadedRow(const TSchema& schema)
 {
-    return QStringLiteral("rowid=(SELECT rowid FROM [%1] WHERE [%2]=?1 ORDER BY (%3 AND %4) DESC LIMIT 1)")
-        .arg(schema.tableName, schema.id(), exactlyIs(schema.group(), 5), exactlyIs(schema.title(), 6));
+    return QStringLiteral("rowid=?5 AND [%1]=?1").arg(schema.id());
 }
 
 enum class Written { Yes, NoMatch, Gone };
 
 // One transaction: writes the editors' texts into the loaded note's row, only while it is unchanged
-// or over whatever it holds. With no such row, tells whether any row still has the id.
-Written writeNote(const StoreState& state, IMainWindow& window, const LoadedNote& loaded, bool onlyUnchanged)
+// or over whatever it holds, and counts the change in it. With no such row, tells whether the
+// loaded row still has the id. On Yes, form is the row as written.
+Written writeNote(const StoreState& state, IMainWindow& window, const LoadedNote& loaded, bool onlyUnchanged,
+                  StoredForm& form, const std::function<void(db::Db&)>& count)
 {
+    const StoredForm& was = loaded.stored.form;
+    if (!was.rowid)
+        return Written::Gone; // never read from the file: no row is known to be this note
     const TSchema& schema = state.schema;
     db::Db file = db::Db::openReadWrite(state.connectedDbPath);
     db::Transaction transaction(file);
-    db::Stmt update(file, QStringLiteral("UPDATE [%1] SET [%2]=?2,[%3]=?3,[%4]=?4 WHERE ")
-                                  .arg(schema.tableName, schema.group(), schema.title(), schema.text()) +
-                              (onlyUnchanged ? unchangedRowOfId(schema) : anyRowOfId(schema)));
-    update.bind(1, loaded.id).bind(2, window.groupText()).bind(3, window.titleText()).bind(4, window.noteText());
-    update.bind(5, loaded.stored.group).bind(6, loaded.stored.title);
-    if (onlyUnchanged)
-        update.bind(7, loaded.stored.text);
-    update.step();
-    update.finalize();
+    {
+        db::Stmt update(file, QStringLiteral("UPDATE [%1] SET [%2]=?2,[%3]=?3,[%4]=?4 WHERE ")
+                                      .arg(schema.tableName, schema.group(), schema.title(), schema.text()) +
+                                  (onlyUnchanged ? unchangedLoadedRow(schema) : loadedRow(schema)) +
+                                  QStringLiteral(" RETURNING ") + detail::storedFormColumns(schema));
+        update.bind(1, loaded.id).bind(2, window.groupText()).bind(3, window.titleText()).bind(4, window.noteText());
+        update.bind(5, *was.rowid);
+        if (onlyUnchanged)
+            for (int k = 0; k < 3; ++k)
+                update.bind(6 + 2 * k, was.columns[std::size_t(k)].type)
+                    .bind(7 + 2 * k, was.columns[std::size_t(k)].bytes);
+        if (update.step()) {
+            form = detail::readStoredForm(update, 0);
+            while (update.step()) {
+            }
+        }
+    }
     if (file.changes() > 0) {
+        count(file);
         transaction.commit();
         return Written::Yes;
     }
     // Only when the row no longer matches: a save that matches reads nothing more.
-    db::Stmt exists(file,
-                    QStringLiteral("SELECT 1 FROM [%1] WHERE [%2]=?1 LIMIT 1").arg(schema.tableName, schema.id()));
-    exists.bind(1, loaded.id);
+    db::Stmt exists(file, QStringLiteral("SELECT 1 FROM [%1] WHERE ").arg(schema.tableName) + loadedRow(schema));
+    exists.bind(1, loaded.id).bind(5, *was.rowid);
     return exists.step() ? Written::NoMatch : Written::Gone;
 }
 
 } // namespace
 
-SaveResult NoteStore::saveCurrentNote(const LoadedNote& loaded)
+SaveResult NoteStore::saveCurrentNote(const LoadedNote& loaded, LoadedNote* saved)
 {
     Written written = Written::Gone;
+    StoredForm form;
+    PendingCount pending;
+    const auto count = [&](db::Db& file) { pending = countIn(file, CounterChanged, 1); };
     try {
-        written = writeNote(m_state, m_window, loaded, true);
+        written = writeNote(m_state, m_window, loaded, true, form, count);
         if (written == Written::NoMatch) {
             // Asked with the file closed: another program must not wait on an open question.
             const MsgResult answer = m_messages.ask(
@@ -81,7 +102,7 @@ SaveResult NoteStore::saveCurrentNote(const LoadedNote& loaded)
                 kAttentionTitle, MsgIcon::Exclamation, MsgButtons::YesNo, MsgDefault::Second, MsgResult::No);
             if (answer != MsgResult::Yes)
                 return SaveResult::Conflict;
-            written = writeNote(m_state, m_window, loaded, false);
+            written = writeNote(m_state, m_window, loaded, false, form, count);
         }
     } catch (const db::StoreError& e) {
         m_messages.message(e.text(), kSaveFailedTitle);
@@ -92,10 +113,11 @@ SaveResult NoteStore::saveCurrentNote(const LoadedNote& loaded)
                            QStringLiteral("Error update"), MsgIcon::Exclamation);
         return SaveResult::Conflict;
     }
-    // The note is committed and the file closed before the record is written: a failed record
-    // write never takes the note with it.
+    if (saved)
+        *saved =
+            LoadedNote{loaded.id, StoredNote{m_window.groupText(), m_window.titleText(), m_window.noteText(), form}};
     m_window.setEditorsChanged(false);
-    countChange(CounterChanged, 1);
+    finishCount(pending);
     return SaveResult::Saved;
 }
 
@@ -105,11 +127,13 @@ AddResult NoteStore::addNote(const QString& group, const QString& title, const Q
         m_messages.message(QStringLiteral("Не заполнено ни одно из полей."), QStringLiteral("Ошибка"));
         return AddResult::NothingToAdd;
     }
-    if (const std::optional<db::StoreError> failure = InsertNoteRow(m_state, group, title, text)) {
+    PendingCount pending;
+    if (const std::optional<db::StoreError> failure = InsertNoteRow(
+            m_state, group, title, text, [&](db::Db& file) { pending = countIn(file, CounterAdded, 1); })) {
         m_messages.message(failure->text(), kAddFailedTitle);
         return AddResult::Failed;
     }
-    countChange(CounterAdded, 1);
+    finishCount(pending);
     return AddResult::Added;
 }
 
@@ -130,6 +154,7 @@ bool NoteStore::deleteNotePermanently()
         return false;
     }
     bool deleted = false;
+    PendingCount pending;
     try {
         db::Db file = db::Db::openReadWrite(m_state.connectedDbPath);
         // A list left from a failed query may show rows the result table no longer has.
@@ -165,8 +190,10 @@ bool NoteStore::deleteNotePermanently()
                 remove.step();
                 remove.finalize();
                 deleted = file.changes() > 0;
-                if (deleted)
+                if (deleted) {
+                    pending = countIn(file, CounterDeleted, 1);
                     transaction.commit();
+                }
             }
         }
     } catch (const db::StoreError& e) {
@@ -178,7 +205,7 @@ bool NoteStore::deleteNotePermanently()
                            kDeleteRefusedTitle, MsgIcon::Exclamation);
         return false;
     }
-    countChange(CounterDeleted, 1);
+    finishCount(pending);
     return true;
 }
 

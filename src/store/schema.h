@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // The vocabulary of the note database and the two tables kept in memory between operations.
@@ -48,18 +50,42 @@ struct NoteRow
     bool integerId = true;
 };
 
-// A note as the file holds it at one moment: group, title and text read in one statement.
+// One column's value in the form the file stores it: its storage class (typeof: "integer", "real",
+// "text", "blob", "null") and its bytes (CAST AS BLOB; empty for NULL). A value read as text may not
+// give these back when encoded again (an INTEGER 5, a REAL, bytes that are not UTF-8), so only this
+// tells whether a row still holds what was read.
+struct StoredValue
+{
+    QString type;
+    QByteArray bytes;
+
+    bool operator==(const StoredValue&) const = default;
+};
+
+// The row a note was read from, as stored: its rowid, which tells it from a twin with the same id,
+// and its group, title and text columns. Without a rowid it names no row (a note never read).
+struct StoredForm
+{
+    std::optional<qint64> rowid;
+    std::array<StoredValue, 3> columns; // group, title, text
+
+    bool operator==(const StoredForm&) const = default;
+};
+
+// A note as the file holds it at one moment: group, title and text read in one statement, with
+// the row they were read from in its stored form.
 struct StoredNote
 {
     QString group;
     QString title;
     QString text;
+    StoredForm form{};
 
     bool operator==(const StoredNote&) const = default;
 };
 
 // The note loaded in the editors: its id and what its row held when it was read. A save writes
-// only over exactly that.
+// only into that row, and unasked only while it holds exactly that.
 struct LoadedNote
 {
     qint64 id = 0;

@@ -33,8 +33,8 @@ db::Db openForReading(const QString& path)
     return db::Db::openReadOnly(path);
 }
 
-qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids,
-                       const QString& stillMeets, const QString& parameter)
+qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids, const QString& stillMeets,
+                       const QString& parameter, const std::function<void(qint64 deleted)>& beforeCommit)
 {
     qint64 deleted = 0;
     db::Transaction transaction(file);
@@ -51,8 +51,26 @@ qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qi
         remove.reset();
     }
     remove.finalize();
+    if (beforeCommit)
+        beforeCommit(deleted);
     transaction.commit();
     return deleted;
+}
+
+QString storedFormColumns(const TSchema& schema)
+{
+    return QStringLiteral("rowid,typeof([%1]),CAST([%1] AS BLOB),typeof([%2]),CAST([%2] AS BLOB),typeof([%3]),"
+                          "CAST([%3] AS BLOB)")
+        .arg(schema.group(), schema.title(), schema.text());
+}
+
+StoredForm readStoredForm(const db::Stmt& stmt, int first)
+{
+    StoredForm form;
+    form.rowid = stmt.columnInt64(first);
+    for (int k = 0; k < 3; ++k)
+        form.columns[std::size_t(k)] = {stmt.columnText(first + 1 + 2 * k), stmt.columnBytes(first + 2 + 2 * k)};
+    return form;
 }
 
 } // namespace qvl::store::detail

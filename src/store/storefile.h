@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Opening the note file for the store's operations, and the writes several of them share.
@@ -21,7 +23,21 @@ db::Db openForReading(const QString& path);
 // condition on the note's row, the program's own text; ?2 is bound to parameter) a note is
 // deleted only when it still meets it at that moment. Throws db::StoreError on failure, with
 // nothing deleted.
+// beforeCommit runs inside the transaction, after the deletes.
 qint64 deleteNotesById(db::Db& file, const TSchema& schema, const std::vector<qint64>& ids,
-                       const QString& stillMeets = {}, const QString& parameter = {});
+                       const QString& stillMeets = {}, const QString& parameter = {},
+                       const std::function<void(qint64 deleted)>& beforeCommit = {});
+
+// Rewrites the description record of table inside file's open write transaction, from the record
+// the file holds at this moment (update gets "" when it has none): another copy of the program may
+// have counted since this one read it. The record's failure, rolled back alone; nothing for a file
+// without the table.
+std::optional<db::StoreError> updateDescriptionIn(db::Db& file, const QString& table,
+                                                  const std::function<QString(const QString&)>& update);
+
+// The stored form of the row of a note as result columns (rowid, then typeof and bytes of group,
+// title and text), for a SELECT or a RETURNING clause, and its reading from column first on.
+QString storedFormColumns(const TSchema& schema);
+StoredForm readStoredForm(const db::Stmt& stmt, int first);
 
 } // namespace qvl::store::detail

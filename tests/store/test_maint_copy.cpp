@@ -76,6 +76,46 @@ TEST_F(CopyNotes, CopiesTheFilesNotesAtCopyTimeAndSkipsThoseGoneSinceTheList)
     EXPECT_EQ(record(), u"2Ї0Ї0ЇАрхив"_s);
 }
 
+// A foreign source holds ids twice and ids that are no integers: only the rows the list shows are
+// copied, each once, never an unlisted row that shares an id or the number an id reads as.
+TEST_F(CopyNotes, CopiesOnlyTheRowsListedWhereIdsAreDuplicatedOrNoIntegers)
+{
+    const QString source = path(u"источник.qvl"_s);
+    execSql(source, u"DROP TABLE Data1; CREATE TABLE Data1(id, ProgramLanguage, TitleFunction, TextFunction);"
+                    "INSERT INTO Data1 VALUES(7,'Дом','Семь','чужая семь'),(7,'Работа','Семь','наша семь'),"
+                    "(8,'Работа','Восемь','первая'),(8,'Работа','Восемь','вторая'),"
+                    "(2,'Работа','Два','два без отметки'),('2','Работа','Два','с отметкой, код текстом'),"
+                    "(3,'Работа','Три','три без отметки'),(3.5,'Работа','Три','с отметкой, дробный код')"_s);
+    ASSERT_TRUE(store.createNoteDatabase(target, u"Архив"_s));
+    const auto copied = [&] {
+        QStringList texts = queryColumn(target, u"SELECT TextFunction FROM Data1"_s);
+        texts.sort();
+        return texts;
+    };
+    struct Case
+    {
+        const char* what;
+        QString mask;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"the group's rows",
+         QString(),
+         {u"вторая"_s, u"два без отметки"_s, u"наша семь"_s, u"первая"_s, u"три без отметки"_s}},
+        // Listed alone, a row without an integer id names no note: its integer twin is not listed.
+        {"rows without an integer id alone", u"отметкой"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        execSql(target, u"DELETE FROM Data1"_s);
+        host.window.filter = c.mask;
+        store.searchNotes(false);
+        ASSERT_GE(store.state().resultTable.rowCount(), 2);
+        EXPECT_EQ(store.copyListedNotesToDatabase(target), c.texts.size());
+        EXPECT_EQ(copied(), c.texts);
+    }
+}
+
 // A writer that died mid-change left the source a hot journal: the copy reads the source as it was
 // before that change, and the journal is rolled back, not copied around.
 TEST_F(CopyNotes, ASourceWithAHotJournalIsRolledBackBeforeItsNotesAreCopied)

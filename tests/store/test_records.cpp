@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "store/description.h"
+
 #include <QFile>
 
 #include <unistd.h>
@@ -435,3 +437,264 @@ TEST(PcUserStamp, IsBuiltFromTheAccountNames)
 }
 
 } // namespace
+
+// ---- foreign values, duplicated ids, two copies ---------------------------------------------------
+
+class ForeignRecords : public Records
+{
+protected:
+    // Note 1 of a foreign table without column types, whose columns keep any value as it is given.
+    void foreignNote(const QString& group, const QString& title, const QString& text)
+    {
+        host.messages.messages.clear();
+        connect(file);
+        execSql(file,
+                u"DROP TABLE Data1; CREATE TABLE Data1(id INTEGER PRIMARY KEY, ProgramLanguage, "
+                "TitleFunction, TextFunction); INSERT INTO Data1 VALUES(1,%1,%2,%3),(2,'Дом','Покупки','хлеб')"_s.arg(
+                    group, title, text));
+        host.messages.messages.clear();
+    }
+
+    // Each column of note 1 as stored: its type and bytes.
+    QStringList storedForm(const QString& where = u"id=1"_s) const
+    {
+        return queryColumn(file, u"SELECT typeof(ProgramLanguage)||':'||hex(ProgramLanguage)||' '||"
+                                 "typeof(TitleFunction)||':'||hex(TitleFunction)||' '||typeof(TextFunction)||':'||"
+                                 "hex(TextFunction) FROM Data1 WHERE "_s +
+                                     where);
+    }
+
+    const QString question = u"Заметка изменена другой программой после того, как была открыта.\r\nЗаписать поверх?"_s;
+};
+
+// Values that read back as another text than they hold (encoded again they are other bytes or of
+// another type): a row nobody changed matches itself, and a change of another program is seen even
+// where the text it reads as stays the same.
+TEST_F(ForeignRecords, AValueReadAsAnotherTextMatchesItselfAndItsChangeIsStillSeen)
+{
+    struct Case
+    {
+        const char* what;
+        int column; // 0 group, 1 title, 2 text
+        QString value;
+        QString changed; // by another program after the load
+        QString type;    // how the file stores value
+    };
+    const Case cases[] = {
+        {"an INTEGER group", 0, u"5"_s, u"6"_s, u"integer"_s},
+        {"the same digits as text where an INTEGER was", 0, u"5"_s, u"'5'"_s, u"integer"_s},
+        {"a REAL title", 1, u"3.5"_s, u"4.5"_s, u"real"_s},
+        {"a BLOB text", 2, u"X'D0B0FF00'"_s, u"X'D0B0FF01'"_s, u"blob"_s},
+        {"bytes that are not UTF-8", 2, u"CAST(X'74FF65' AS TEXT)"_s, u"CAST(X'74FE65' AS TEXT)"_s, u"text"_s},
+        {"CESU", 1, u"CAST(X'EDA0BDEDB880' AS TEXT)"_s, u"CAST(X'EDA0BDEDB881' AS TEXT)"_s, u"text"_s},
+        {"a lone surrogate", 2, u"char(55296)"_s, u"char(55297)"_s, u"text"_s},
+        {"plain text", 1, u"'План'"_s, u"'план'"_s, u"text"_s},
+        {"Latin letter case", 2, u"'Plan B'"_s, u"'plan b'"_s, u"text"_s},
+        {"NUL bytes", 2, u"CAST(X'610062' AS TEXT)"_s, u"CAST(X'610063' AS TEXT)"_s, u"text"_s},
+        {"a BOM", 1, u"CAST(X'EFBBBF6162' AS TEXT)"_s, u"CAST(X'EFBBBF6163' AS TEXT)"_s, u"text"_s},
+        {"NULL", 0, u"NULL"_s, u"''"_s, u"null"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString values[] = {u"'Работа'"_s, u"'План'"_s, u"'цели'"_s};
+        values[c.column] = c.value;
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE(meanwhile ? "changed by another program" : "nobody changed it");
+            foreignNote(values[0], values[1], values[2]);
+            ASSERT_EQ(queryColumn(file, u"SELECT typeof(%1) FROM Data1 WHERE id=1"_s.arg(
+                                            store.state().schema.fields[std::size_t(c.column) + 1].name)),
+                      QStringList{c.type});
+            const StoredNote stored = store.loadNote(1).note.value_or(StoredNote{});
+            const LoadedNote loaded{1, stored};
+            host.window.group = stored.group;
+            host.window.title = stored.title + u" ещё"_s;
+            host.window.note = stored.text;
+            const QStringList otherNote = storedForm(u"id=2"_s);
+            if (meanwhile)
+                execSql(file, u"UPDATE Data1 SET %1=%2 WHERE id=1"_s.arg(
+                                  store.state().schema.fields[std::size_t(c.column) + 1].name, c.changed));
+            const QStringList before = storedForm();
+            host.messages.answers = {MsgResult::No};
+
+            LoadedNote saved;
+            if (!meanwhile) {
+                EXPECT_EQ(store.saveCurrentNote(loaded, &saved), SaveResult::Saved);
+                EXPECT_TRUE(host.messages.messages.empty());
+                const auto bytesOf = [&](const QString& column) {
+                    return queryColumn(file, u"SELECT hex(%1) FROM Data1 WHERE id=1"_s.arg(column));
+                };
+                EXPECT_EQ(bytesOf(u"TitleFunction"_s),
+                          QStringList{QString::fromLatin1((stored.title + u" ещё"_s).toUtf8().toHex().toUpper())});
+                // The note as saved is saved again unasked.
+                host.window.note += u"!"_s;
+                EXPECT_EQ(store.saveCurrentNote(saved), SaveResult::Saved);
+                EXPECT_TRUE(host.messages.messages.empty());
+                EXPECT_EQ(bytesOf(u"TextFunction"_s),
+                          QStringList{QString::fromLatin1((stored.text + u"!"_s).toUtf8().toHex().toUpper())});
+            } else {
+                EXPECT_EQ(store.saveCurrentNote(loaded, &saved), SaveResult::Conflict);
+                EXPECT_EQ(onlyMessage().text, question);
+                EXPECT_EQ(storedForm(), before);
+            }
+            EXPECT_EQ(storedForm(u"id=2"_s), otherNote);
+            EXPECT_EQ(queryColumn(file, u"SELECT COUNT(*) FROM Data1"_s), QStringList{u"2"_s});
+        }
+    }
+}
+
+// The session ends while the note was changed by another program: the question takes "Нет" and
+// writes nothing over that change.
+TEST_F(ForeignRecords, AtTheEndOfASessionAnotherProgramsChangeIsNeverWrittenOver)
+{
+    const LoadedNote loaded = loadInEditors(1, u"Работа"_s, u"План"_s, u"мои цели"_s);
+    execSql(file, u"UPDATE Data1 SET TextFunction='их цели' WHERE id=1"_s);
+    host.messages.sessionEnding = true;
+    EXPECT_EQ(store.saveCurrentNote(loaded), SaveResult::Conflict);
+    host.messages.sessionEnding = false;
+    EXPECT_EQ(onlyMessage().text, question);
+    EXPECT_EQ(readNotes(file)[0].text, u"их цели"_s);
+    EXPECT_TRUE(host.window.editorsChanged);
+}
+
+// A foreign file holds id 7 twice: writing over a change of another program goes into the row
+// that was loaded and never into its twin, also when the loaded row is gone or its twin now looks
+// like it.
+TEST_F(ForeignRecords, WritingOverAChangeTakesOnlyTheRowThatWasLoaded)
+{
+    struct Case
+    {
+        const char* what;
+        QString meanwhile; // SQL of another program after the second 7 was loaded
+        bool asked;
+        SaveResult result;
+        QStringList texts; // afterwards, in file order
+    };
+    const Case cases[] = {
+        {"the loaded row's text changed",
+         u"UPDATE Data1 SET TextFunction='чужая' WHERE rowid=3"_s,
+         true,
+         SaveResult::Saved,
+         {u"первая семь"_s, u"хлеб"_s, u"мой текст"_s}},
+        {"the twin took the loaded title",
+         u"UPDATE Data1 SET TitleFunction='Семь' WHERE rowid=3;"
+         "UPDATE Data1 SET TitleFunction='Семь ещё' WHERE rowid=1"_s,
+         true,
+         SaveResult::Saved,
+         {u"первая семь"_s, u"хлеб"_s, u"мой текст"_s}},
+        {"the loaded row is gone",
+         u"DELETE FROM Data1 WHERE rowid=3"_s,
+         false,
+         SaveResult::Conflict,
+         {u"первая семь"_s, u"хлеб"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.messages.clear();
+        connect(file);
+        execSql(file, u"DROP TABLE Data1; CREATE TABLE Data1(id, ProgramLanguage, TitleFunction, TextFunction);"
+                      "INSERT INTO Data1 VALUES(7,'Чужие','Семь','первая семь'),(8,'Дом','Покупки','хлеб'),"
+                      "(7,'Чужие','Семь ещё','вторая семь')"_s);
+        store.searchNotes(false);
+        const ResultTable& table = store.state().resultTable;
+        const StoredNote twin{u"Чужие"_s, u"Семь ещё"_s, QString()};
+        const int row = store.findListRowById(7, &twin);
+        ASSERT_GE(row, 0);
+        const NoteRead read = store.loadNote(table.rows[std::size_t(row)]);
+        ASSERT_TRUE(read.note.has_value());
+        ASSERT_EQ(read.note->text, u"вторая семь"_s);
+        host.window.group = u"Чужие"_s;
+        host.window.title = u"Семь ещё"_s;
+        host.window.note = u"мой текст"_s;
+        execSql(file, c.meanwhile);
+        host.messages.messages.clear();
+        host.messages.answers = {MsgResult::Yes};
+
+        EXPECT_EQ(store.saveCurrentNote(LoadedNote{7, *read.note}), c.result);
+        ASSERT_FALSE(host.messages.messages.empty());
+        EXPECT_EQ(host.messages.messages.front().text == question, c.asked);
+        EXPECT_EQ(queryColumn(file, u"SELECT TextFunction FROM Data1 ORDER BY rowid"_s), c.texts);
+    }
+}
+
+// Rows whose id is no integer but reads as one (a text '2' reads as 2): the saved note is found again by
+// its id among the listed rows, never such a row in its place.
+TEST_F(ForeignRecords, AListRowWithoutAnIntegerIdIsNeverFoundByTheIdItReadsAs)
+{
+    connect(file);
+    execSql(file, u"DROP TABLE Data1; CREATE TABLE Data1(id, ProgramLanguage, TitleFunction, TextFunction);"
+                  "INSERT INTO Data1 VALUES('2','Чужие','Два','текстовый код'),(2,'Чужие','Два','два'),"
+                  "(2.5,'Чужие','Два','дробный код')"_s);
+    store.searchNotes(false);
+    const ResultTable& table = store.state().resultTable;
+    ASSERT_EQ(table.rowCount(), 3);
+    const StoredNote listed{u"Чужие"_s, u"Два"_s, QString()};
+    for (const int row : {store.findListRowById(2), store.findListRowById(2, &listed)}) {
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(table.rows[std::size_t(row)].integerId);
+        const NoteRead read = store.loadNote(table.rows[std::size_t(row)]);
+        ASSERT_TRUE(read.note.has_value());
+        EXPECT_EQ(read.note->text, u"два"_s);
+    }
+}
+
+// Two copies of the program on one file: each counts on the record as the file holds it, never on
+// the one it read at connect.
+TEST_F(Records, TwoCopiesKeepEachOthersCounts)
+{
+    FakeHost otherHost;
+    NoteStore other{otherHost.messages, otherHost.window, otherHost.popup, otherHost.services, otherHost.account};
+    InitSchemaNames(other.state().schema);
+    other.buildPcUserStamp();
+    other.state().groupFilter.clear();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> run; // by the other copy, after this one saved a note
+        QString record;
+    };
+    const Case cases[] = {
+        {"an add", [&] { return other.addNote(u"Дом"_s, u"Ремонт"_s, u"краска"_s) == AddResult::Added; },
+         u"1"_s + kStamp + u"Ї6"_s + kStamp + u"Ї0ЇМои заметки"_s},
+        {"a save",
+         [&] {
+             const LoadedNote loaded{2, other.loadNote(2).note.value_or(StoredNote{})};
+             otherHost.window.group = u"Дом"_s;
+             otherHost.window.title = u"Покупки"_s;
+             otherHost.window.note = u"сыр"_s;
+             return other.saveCurrentNote(loaded) == SaveResult::Saved;
+         },
+         u"0Ї7"_s + kStamp + u"Ї0ЇМои заметки"_s},
+        {"a delete",
+         [&] {
+             other.searchNotes(false);
+             otherHost.window.selectedRow = other.findListRowById(2);
+             return other.deleteNotePermanently();
+         },
+         u"0Ї6"_s + kStamp + u"Ї1"_s + kStamp + u"ЇМои заметки"_s},
+        {"a group deleted",
+         [&] {
+             otherHost.messages.answers = {MsgResult::Yes};
+             return other.deleteGroup(u"Дом"_s);
+         },
+         u"0Ї6"_s + kStamp + u"Ї1"_s + kStamp + u"ЇМои заметки"_s},
+        {"a count of its own (a template run)",
+         [&] {
+             other.countChange(CounterAdded, 3);
+             return true;
+         },
+         u"3"_s + kStamp + u"Ї6"_s + kStamp + u"Ї0ЇМои заметки"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        connect(file, kNotes, NoteDbOptions::withDescription(u"0Ї5Ї0ЇМои заметки"_s));
+        other.connectDatabaseAt(file, true);
+        const LoadedNote loaded = loadInEditors(1, u"Работа"_s, u"План"_s, u"новые цели"_s);
+        ASSERT_EQ(store.saveCurrentNote(loaded), SaveResult::Saved);
+
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(description(), c.record);
+        EXPECT_EQ(other.state().descriptionParts.join(u'Ї'), c.record); // what the other copy now shows
+        EXPECT_TRUE(otherHost.messages.messages.size() <= 1u);          // the group question at most
+    }
+}

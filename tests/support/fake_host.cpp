@@ -50,6 +50,15 @@ MsgResult FakeMessages::message(const QString& text, const QString& title, store
     return answer;
 }
 
+MsgResult FakeMessages::ask(const QString& text, const QString& title, store::MsgIcon icon, MsgButtons buttons,
+                            MsgDefault def, MsgResult atSessionEnd)
+{
+    if (!sessionEnding)
+        return message(text, title, icon, buttons, def);
+    messages.push_back({text, title, icon, buttons, def});
+    return atSessionEnd;
+}
+
 std::optional<QString> FakeMessages::inputBox(const QString& prompt, const QString& title, const QString& initial,
                                               std::optional<QPoint> positionTwips)
 {

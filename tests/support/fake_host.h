@@ -28,6 +28,10 @@ class FakeMessages : public store::IMessages
 public:
     store::MsgResult message(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
                              store::MsgDefault def) override;
+    // While sessionEnding, a question takes the answer it names for the end of a session, as the
+    // program's own boxes do then.
+    store::MsgResult ask(const QString& text, const QString& title, store::MsgIcon icon, store::MsgButtons buttons,
+                         store::MsgDefault def, store::MsgResult atSessionEnd) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial,
                                     std::optional<QPoint> positionTwips) override;
     void doEvents() override { ++doEventsCalls; }
@@ -38,6 +42,7 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     // Runs while a message box is open, before it answers: another program at work meanwhile.
     std::function<void()> whileOpen;
+    bool sessionEnding = false;
 
     std::vector<RecordedMessage> messages;
     struct RecordedInput

@@ -618,8 +618,8 @@ Stmt& Stmt::bind(int index, const QString& value)
     // UTF-8, the file's own encoding: SQLite's UTF-16 interface would drop a leading U+FEFF. A null
     // QString would bind NULL; the store always means text.
     const QByteArray utf8 = value.toUtf8();
-    const int rc = sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
-                                     SQLITE_TRANSIENT);
+    const int rc =
+        sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     check(m_db, rc);
     return *this;
 }
@@ -627,6 +627,14 @@ Stmt& Stmt::bind(int index, const QString& value)
 Stmt& Stmt::bind(int index, qint64 value)
 {
     check(m_db, sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Stmt& Stmt::bind(int index, const QByteArray& bytes)
+{
+    // A null pointer would bind NULL, which no stored blob or text equals.
+    check(m_db, sqlite3_bind_blob(m_stmt, index, bytes.isEmpty() ? "" : bytes.constData(), int(bytes.size()),
+                                  SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -672,6 +680,14 @@ std::string_view Stmt::columnUtf8(int column) const
 qint64 Stmt::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
+}
+
+QByteArray Stmt::columnBytes(int column) const
+{
+    const void* p = sqlite3_column_blob(m_stmt, column);
+    if (!p)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
 }
 
 bool Stmt::columnIsInteger(int column) const

@@ -2,6 +2,7 @@
 
 #include "platform/db/storeerror.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +117,8 @@ public:
 
     Stmt& bind(int index, const QString& value);
     Stmt& bind(int index, qint64 value);
+    // A blob of exactly these bytes, an empty one too (never NULL).
+    Stmt& bind(int index, const QByteArray& bytes);
 
     // True while there is a row to read; false when the statement is done.
     bool step();
@@ -129,6 +132,8 @@ public:
     // read of the same column in another form.
     std::string_view columnUtf8(int column) const;
     qint64 columnInt64(int column) const;
+    // The column's bytes as the engine holds them, without a conversion (empty for NULL).
+    QByteArray columnBytes(int column) const;
     // True when the column holds an integer as stored, not a text, a fraction or NULL that would
     // read as one.
     bool columnIsInteger(int column) const;

@@ -550,7 +550,8 @@ bool Frm1::SaveNoteAndRefreshList()
     const store::LoadedNote loaded = *shell.loadedNote;
     // What the save writes: the editors' texts as the store reads them.
     const store::StoredNote written{groupText(), P3->text(), noteText()};
-    const store::SaveResult result = store.saveCurrentNote(loaded);
+    store::LoadedNote saved;
+    const store::SaveResult result = store.saveCurrentNote(loaded, &saved);
     // The session ends and another program has changed or deleted the note since it was loaded:
     // its change stays, and the edit is kept as a new note of the same group and title.
     if (result == store::SaveResult::Conflict && m_app.isSessionEnding()) {
@@ -568,7 +569,7 @@ bool Frm1::SaveNoteAndRefreshList()
     const int row = store.findListRowById(loaded.id, &written);
     if (row >= 0) {
         // The note just saved stays loaded whatever its reload comes to: its id and texts are known.
-        shell.loadedNote = store::LoadedNote{loaded.id, written};
+        shell.loadedNote = saved;
         shell.sCurrentNote = {QString::number(loaded.id), QString::number(row), written.group, written.title,
                               written.text};
         ui::GetOrSetListIndex(L1, row);

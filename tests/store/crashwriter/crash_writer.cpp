@@ -49,9 +49,10 @@ int main(int argc, char** argv)
         host.window.group = u"Работа"_s;
         host.window.title = u"Изменяемая"_s;
         host.window.note = u"версия %1-%2"_s.arg(round).arg(i);
-        if (store.saveCurrentNote(loaded) == SaveResult::Saved) {
+        LoadedNote saved;
+        if (store.saveCurrentNote(loaded, &saved) == SaveResult::Saved) {
             report("saved " + host.window.note.toUtf8());
-            loaded.stored = {host.window.group, host.window.title, host.window.note};
+            loaded = saved;
         }
         if (!host.messages.messages.empty()) {
             report("error " + host.messages.messages.front().text.toUtf8());
