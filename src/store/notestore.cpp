@@ -115,11 +115,6 @@ void NoteStore::disconnectDatabase(bool keepWindow)
     }
 }
 
-NoteRead NoteStore::loadNote(qint64 id)
-{
-    return readNote(id, nullptr);
-}
-
 NoteRead NoteStore::loadNote(const NoteRow& row)
 {
     if (!m_state.isConnected)
@@ -162,6 +157,16 @@ NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
         failed.failed = true;
         return failed;
     }
+}
+
+std::optional<db::StoreError> NoteStore::openForWriting() const
+{
+    try {
+        db::Db::openReadWrite(m_state.connectedDbPath);
+    } catch (const db::StoreError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 bool NoteStore::isNoteDatabase(const QString& path) const

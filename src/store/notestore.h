@@ -75,12 +75,11 @@ public:
     // The list row of the first listed note with this integer id, or -1. With prefer, a row with
     // that group and title comes first (a foreign file may list the id twice).
     int findListRowById(qint64 id, const StoredNote* prefer = nullptr) const;
-    // Group, title and text of the note with this id as the connected file holds them now, in one
-    // statement. Tells a note that is gone (nothing shown) from a read that failed (the engine's
-    // failure shown as the list query shows it, under "Ошибка поиска..").
-    NoteRead loadNote(qint64 id);
-    // The same for a listed row: of several rows with its id, the one with its group and title. A
-    // row without an integer id is refused as a failed read, with its own message.
+    // Group, title and text of the listed row's note as the connected file holds them now, in one
+    // statement: of several rows with its id, the one with its group and title. Tells a note that
+    // is gone (nothing shown) from a read that failed (the engine's failure shown as the list query
+    // shows it, under "Ошибка поиска.."). A row without an integer id is refused as a failed read,
+    // with its own message.
     NoteRead loadNote(const NoteRow& row);
 
     // Writes the window's group, title and text into the loaded note, only while its row still
@@ -148,6 +147,9 @@ public:
     // number of notes written; -1 for "", a missing file, or a failure (the target then stays as it
     // was). Shows nothing itself but the description record's messages.
     int copyListedNotesToDatabase(const QString& target);
+    // Opens the connected database for writing and closes it again, before a batch of notes is
+    // written into it: the engine's error when it does not open so.
+    std::optional<db::StoreError> openForWriting() const;
     // Deletes, after the user confirms, every note equal to a note of lower id in group, title and
     // whole text (exactly: letter case counts), in one transaction; adds the number to the
     // deleted-notes counter (a bare number) and reloads the record. The number deleted; 0 when

@@ -43,7 +43,7 @@ TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
     QTest::qWait(300);
     EXPECT_EQ(fills.count, 1);
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
-    EXPECT_EQ(current(), (std::array<QString, 5>{}));
+    EXPECT_EQ(loadedNote(), std::nullopt);
     EXPECT_FALSE(ui::DataChanged(group()));
 }
 
@@ -85,7 +85,7 @@ TEST_F(Frm1Refill, LeavingTheGroupBoxThatShowsTheLoadedGroupIsNoPick)
     waitForTimer();
     EXPECT_EQ(fills.count, 0);
     EXPECT_EQ(storeState().groupFilter, QString());
-    EXPECT_EQ(current()[0], QStringLiteral("1"));
+    EXPECT_EQ(loadedId(), 1);
 }
 
 TEST_F(Frm1Refill, TypedGroupAndEnterFiltersAtOnceAndASecondEnterDoesNothing)
@@ -170,7 +170,7 @@ TEST_F(Frm1Refill, DeferredRefillAsksAgainWithTheLongTextAsLongAsCancelIsChosen)
         QTRY_COMPARE_WITH_TIMEOUT(messages->messages.size(), std::size_t(3), 2000);
         EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestionAgain, kSaveQuestionAgain}));
         QTRY_VERIFY_WITH_TIMEOUT(fills.count >= 1, 2000);
-        EXPECT_EQ(current(), (std::array<QString, 5>{}));
+        EXPECT_EQ(loadedNote(), std::nullopt);
         const FixtureNote stored = readNotes(dbPath())[2];
         if (last == MsgResult::Yes) {
             // The group box is the note's group as well: the note was saved into the picked group.
@@ -189,8 +189,8 @@ TEST_F(Frm1Refill, AfterADeferredRefillTypedTextIsNotAskedAbout)
     start();
     group()->setFocus();
     QTest::keyClick(group(), Qt::Key_Down);
-    QTRY_COMPARE_WITH_TIMEOUT(current()[0], QString(), 2000);
-    ASSERT_EQ(ui::GetListCount(list()), 2);
+    // The deferred refill has run: the list shows the first group's notes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui::GetListCount(list()) == 2; }, 2000));
     typeIntoText(QStringLiteral("Новый текст"));
     clickRow(1);
     EXPECT_TRUE(messages->messages.empty());
