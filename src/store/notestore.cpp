@@ -15,15 +15,6 @@ const QString kSearchTitle = QStringLiteral("Ошибка поиска..");
 
 } // namespace
 
-std::optional<qint64> ParseNoteId(const QString& text)
-{
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return id;
-}
-
 NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& popup, IShellServices& services,
                      IAccount& account)
     : m_messages(messages), m_window(window), m_popup(popup), m_services(services), m_account(account)

@@ -27,10 +27,6 @@ struct NoteRead
     bool failed = false;
 };
 
-// A note id written as text (the loaded note's id, its list row): the whole number it holds, or
-// nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
-std::optional<qint64> ParseNoteId(const QString& text);
-
 // Why a listed row without an integer id is neither opened nor deleted.
 inline const QString kNoIntegerIdText = QStringLiteral("Запись без числового кода: её нельзя открыть.");
 
