@@ -49,7 +49,7 @@ void build(Data& d)
 
     bench::Host host;
     host.store.connectDatabaseAt(d.notes, true);
-    const store::NoteRead read = host.store.loadNote(kSavedId);
+    const store::NoteRead read = host.store.loadNote(store::NoteRow{kSavedId, {}, {}});
     if (!read.note)
         std::abort();
     d.loaded = *read.note;
@@ -150,7 +150,7 @@ QString storedText()
 {
     bench::Host host;
     host.store.connectDatabaseAt(data().work, true);
-    return host.store.loadNote(kSavedId).note.value_or(store::StoredNote{}).text;
+    return host.store.loadNote(store::NoteRow{kSavedId, {}, {}}).note.value_or(store::StoredNote{}).text;
 }
 
 // The program's save and the floor give the same file contents: the note and the record.

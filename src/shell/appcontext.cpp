@@ -307,10 +307,7 @@ void AppContext::StartApplication()
 
 void AppContext::endSession()
 {
-    if (!m_sessionEnding) {
-        m_sessionEnding = true;
-        emit sessionEnding();
-    }
+    m_sessionEnding = true;
     // A long command (a template run) stops first; the session ends once it has returned.
     if (ui::RunGuardHeld()) {
         ui::RequestQuit([this] { endSession(); });

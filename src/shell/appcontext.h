@@ -45,8 +45,8 @@ public:
     // sessionroads.h): the open dialogs are closed, each question with the answer it names for
     // this (the one that changes nothing; the save questions save), and once their loops have
     // returned the main window closes the way the user would close it, never through the command
-    // recorder. No question opened from then on waits for an answer. sessionEnding() is emitted
-    // first, once, and isSessionEnding() holds from then on, for work that has to stop.
+    // recorder. No question opened from then on waits for an answer. isSessionEnding() holds from
+    // the first call on, for work that has to stop.
     void endSession();
     bool isSessionEnding() const { return m_sessionEnding; }
     // Called by the main window's close handler once it has decided to close.
@@ -69,8 +69,6 @@ public:
     SettingsContext settingsContext();
 
 signals:
-    // The session ends (the first call of endSession()).
-    void sessionEnding();
     // Every loaded window is gone: the program ends.
     void finished();
 

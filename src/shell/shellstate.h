@@ -12,6 +12,25 @@
 // so that every test can start from a fresh one.
 namespace qvl::shell {
 
+// The note loaded in the editors.
+struct EditorNote
+{
+    // Its id and its row as the file held it when it was read: a save writes only over that.
+    store::LoadedNote row;
+    // Its item in the note list; -1 once the list no longer shows it (a save moved it out of the
+    // filter or the view): it stays loaded all the same.
+    int listIndex = -1;
+    // Title and text as the editors held them once loaded (line breaks as CR LF): an edit is what
+    // differs from these.
+    QString title;
+    QString text;
+
+    qint64 id() const { return row.id; }
+    const QString& group() const { return row.stored.group; }
+
+    bool operator==(const EditorNote&) const = default;
+};
+
 struct ShellState
 {
     bool bStartupDone = false;
@@ -24,11 +43,9 @@ struct ShellState
     QString sStatusLineMode;
     std::int32_t lDeleteDefaultButton = 0;
 
-    // The note loaded in the editors: id, list row, group, title, text as loaded.
-    std::array<QString, 5> sCurrentNote;
-    // Whether a note is loaded, apart from any id (a foreign file may use -1 as one), with its row
-    // as the file held it: the save writes only over that.
-    std::optional<store::LoadedNote> loadedNote;
+    // The note loaded in the editors; none when nothing is (a foreign file may use any id, -1
+    // included).
+    std::optional<EditorNote> loadedNote;
 
     // Settings file in use and whether it held any value at start.
     QString sIniFilePath;

@@ -15,15 +15,6 @@ const QString kSearchTitle = QStringLiteral("Ошибка поиска..");
 
 } // namespace
 
-std::optional<qint64> ParseNoteId(const QString& text)
-{
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return id;
-}
-
 NoteStore::NoteStore(IMessages& messages, IMainWindow& window, IProgressPopup& popup, IShellServices& services,
                      IAccount& account)
     : m_messages(messages), m_window(window), m_popup(popup), m_services(services), m_account(account)
@@ -115,11 +106,6 @@ void NoteStore::disconnectDatabase(bool keepWindow)
     }
 }
 
-NoteRead NoteStore::loadNote(qint64 id)
-{
-    return readNote(id, nullptr);
-}
-
 NoteRead NoteStore::loadNote(const NoteRow& row)
 {
     if (!m_state.isConnected)
@@ -165,6 +151,16 @@ NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
         failed.failed = true;
         return failed;
     }
+}
+
+std::optional<db::StoreError> NoteStore::openForWriting() const
+{
+    try {
+        db::Db::openReadWrite(m_state.connectedDbPath);
+    } catch (const db::StoreError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 bool NoteStore::isNoteDatabase(const QString& path) const

@@ -27,10 +27,6 @@ struct NoteRead
     bool failed = false;
 };
 
-// A note id written as text (the loaded note's id, its list row): the whole number it holds, or
-// nothing for "" and any other text. Every value is a possible id: a foreign file may hold 0 or -1.
-std::optional<qint64> ParseNoteId(const QString& text);
-
 // Why a listed row without an integer id is neither opened nor deleted.
 inline const QString kNoIntegerIdText = QStringLiteral("Запись без числового кода: её нельзя открыть.");
 
@@ -75,12 +71,11 @@ public:
     // The list row of the first listed note with this integer id, or -1. With prefer, a row with
     // that group and title comes first (a foreign file may list the id twice).
     int findListRowById(qint64 id, const StoredNote* prefer = nullptr) const;
-    // Group, title and text of the note with this id as the connected file holds them now, in one
-    // statement. Tells a note that is gone (nothing shown) from a read that failed (the engine's
-    // failure shown as the list query shows it, under "Ошибка поиска..").
-    NoteRead loadNote(qint64 id);
-    // The same for a listed row: of several rows with its id, the one with its group and title. A
-    // row without an integer id is refused as a failed read, with its own message.
+    // Group, title and text of the listed row's note as the connected file holds them now, in one
+    // statement: of several rows with its id, the one with its group and title. Tells a note that
+    // is gone (nothing shown) from a read that failed (the engine's failure shown as the list query
+    // shows it, under "Ошибка поиска.."). A row without an integer id is refused as a failed read,
+    // with its own message.
     NoteRead loadNote(const NoteRow& row);
 
     // Writes the window's group, title and text into the loaded note's row, only while it still
@@ -150,6 +145,9 @@ public:
     // The number of notes written; -1 for "", a missing file, or a failure (the target then stays as it was). Shows
     // nothing itself but the description record's messages.
     int copyListedNotesToDatabase(const QString& target);
+    // Opens the connected database for writing and closes it again, before a batch of notes is
+    // written into it: the engine's error when it does not open so.
+    std::optional<db::StoreError> openForWriting() const;
     // Deletes, after the user confirms, every note equal to a note of lower id in group, title and
     // whole text (exactly: letter case counts), in one transaction that also adds the number to the
     // deleted-notes counter (a bare number); then reloads the record. The number deleted; 0 when

@@ -90,6 +90,8 @@ struct LoadedNote
 {
     qint64 id = 0;
     StoredNote stored;
+
+    bool operator==(const LoadedNote&) const = default;
 };
 
 // The rows behind the note list (StoreState::resultTable): row i is item i of the list.

@@ -272,10 +272,8 @@ StoreTemplateSink::StoreTemplateSink(store::NoteStore& store) : m_store(store) {
 
 bool StoreTemplateSink::open()
 {
-    try {
-        db::Db::openReadWrite(m_store.state().connectedDbPath);
-    } catch (const db::StoreError& e) {
-        m_error = e.text();
+    if (const std::optional<db::StoreError> failure = m_store.openForWriting()) {
+        m_error = failure->text();
         return false;
     }
     return true;

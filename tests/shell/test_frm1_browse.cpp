@@ -24,15 +24,18 @@ TEST_F(Frm1Browse, StartShowsTheListInGroupAndTitleOrderAndAClickLoadsTheNote)
     EXPECT_EQ(listTitles(),
               (QStringList{QStringLiteral("Покупки"), QStringLiteral("Ремонт"), QStringLiteral("Встреча"),
                            QStringLiteral("Отчёт"), QStringLiteral("План на год"), QStringLiteral("Английский")}));
-    EXPECT_EQ(current()[0], QStringLiteral("-1"));
+    EXPECT_EQ(loadedId(), std::nullopt);
 
     clickRow(4);
     EXPECT_EQ(group()->currentText(), QStringLiteral("Работа"));
     EXPECT_EQ(title()->text(), QStringLiteral("План на год"));
     EXPECT_EQ(ui::GetText(text()), QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
-    EXPECT_EQ(current(),
-              (std::array<QString, 5>{QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("Работа"),
-                                      QStringLiteral("План на год"), QStringLiteral("Цели\r\nЗадачи\r\nСроки")}));
+    ASSERT_TRUE(loadedNote());
+    EXPECT_EQ(loadedNote()->id(), 4);
+    EXPECT_EQ(loadedNote()->listIndex, 4);
+    EXPECT_EQ(loadedNote()->group(), QStringLiteral("Работа"));
+    EXPECT_EQ(loadedNote()->title, QStringLiteral("План на год"));
+    EXPECT_EQ(loadedNote()->text, QStringLiteral("Цели\r\nЗадачи\r\nСроки"));
     for (QWidget* box : std::initializer_list<QWidget*>{group(), filter(), title(), text()})
         EXPECT_FALSE(ui::DataChanged(box)) << box->objectName().toStdString();
     // The loaded group is the combo's current item, so that leaving the box is no pick.
@@ -81,7 +84,7 @@ TEST_F(Frm1Browse, FirstKeyInTheListLoadsTheFirstTitle)
         QTest::keyClick(list(), r.key);
         EXPECT_EQ(ui::GetListCurSel(list()), 0);
         EXPECT_EQ(title()->text(), QString::fromUtf16(r.loaded));
-        EXPECT_EQ(current()[1], QStringLiteral("0"));
+        EXPECT_EQ(loadedNote()->listIndex, 0);
         EXPECT_TRUE(messages->messages.empty());
     }
 }
@@ -116,7 +119,7 @@ TEST_F(Frm1Browse, CtrlClickOrCtrlSpaceOnTheSelectedTitleKeepsItSelected)
 
         g.gesture();
         EXPECT_EQ(ui::GetListCurSel(list()), 2);
-        EXPECT_EQ(current()[0], QStringLiteral("5"));
+        EXPECT_EQ(loadedId(), 5);
         EXPECT_EQ(title()->text(), QStringLiteral("Встреча!"));
         EXPECT_TRUE(messages->messages.empty()) << "the row was already loaded";
 
@@ -135,15 +138,15 @@ TEST_F(Frm1Browse, LoaderQuestionCancelKeepsTheEditsNoDropsThemYesSavesThem)
     {
         MsgResult answer;
         QString expectedTitle;     // in P3 afterwards
-        QString expectedId;        // sCurrentNote(0) afterwards
+        qint64 expectedId;         // of the note loaded afterwards
         int expectedRow;           // selected afterwards
         QString storedTextOfNote1; // in the file afterwards
     };
     const QString edited = QStringLiteral("Хлеб\r\nМолоко и сыр");
     const Case cases[] = {
-        {MsgResult::Cancel, QStringLiteral("Покупки"), QStringLiteral("1"), 0, QStringLiteral("Хлеб\r\nМолоко")},
-        {MsgResult::No, QStringLiteral("Ремонт"), QStringLiteral("2"), 1, QStringLiteral("Хлеб\r\nМолоко")},
-        {MsgResult::Yes, QStringLiteral("Ремонт"), QStringLiteral("2"), 1, edited},
+        {MsgResult::Cancel, QStringLiteral("Покупки"), 1, 0, QStringLiteral("Хлеб\r\nМолоко")},
+        {MsgResult::No, QStringLiteral("Ремонт"), 2, 1, QStringLiteral("Хлеб\r\nМолоко")},
+        {MsgResult::Yes, QStringLiteral("Ремонт"), 2, 1, edited},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
@@ -166,7 +169,7 @@ TEST_F(Frm1Browse, LoaderQuestionCancelKeepsTheEditsNoDropsThemYesSavesThem)
         EXPECT_EQ(m.buttons, MsgButtons::YesNoCancel);
 
         EXPECT_EQ(title()->text(), c.expectedTitle);
-        EXPECT_EQ(current()[0], c.expectedId);
+        EXPECT_EQ(loadedId(), c.expectedId);
         EXPECT_EQ(ui::GetListCurSel(list()), c.expectedRow);
         EXPECT_EQ(readNotes(dbPath())[0].text, c.storedTextOfNote1);
         if (c.answer == MsgResult::Cancel) {
@@ -189,8 +192,8 @@ TEST_F(Frm1Browse, YesLoadsTheRowNowAtTheClickedPositionAfterAReSort)
     EXPECT_EQ(list()->text(0), QStringLiteral("Ремонт"));
     EXPECT_EQ(list()->text(1), QStringLiteral("Счета"));
     EXPECT_EQ(title()->text(), QStringLiteral("Счета"));
-    EXPECT_EQ(current()[0], QStringLiteral("1"));
-    EXPECT_EQ(current()[1], QStringLiteral("1"));
+    EXPECT_EQ(loadedId(), 1);
+    EXPECT_EQ(loadedNote()->listIndex, 1);
     EXPECT_EQ(ui::GetListCurSel(list()), 1);
 }
 
@@ -202,12 +205,12 @@ TEST_F(Frm1Browse, NoQuestionWithoutARealChange)
     typeIntoText(QStringLiteral("!"));
     QTest::keyClick(text(), Qt::Key_Backspace);
     clickRow(1);
-    EXPECT_EQ(current()[0], QStringLiteral("2"));
+    EXPECT_EQ(loadedId(), 2);
     // Only the group box edited (it is also the filter box).
     group()->setFocus();
     typeText(group(), QStringLiteral("Х"));
     clickRow(2);
-    EXPECT_EQ(current()[0], QStringLiteral("5"));
+    EXPECT_EQ(loadedId(), 5);
     EXPECT_TRUE(messages->messages.empty());
 }
 
@@ -266,8 +269,8 @@ TEST_F(Frm1Browse, SaveFindsTheNoteAgainAtItsNewRowAndKeepsTheListsPlace)
     EXPECT_EQ(row, 71);
     EXPECT_EQ(ui::GetListCurSel(list()), row);
     EXPECT_EQ(ui::GetListTopIndex(list()), top);
-    EXPECT_EQ(current()[0], QStringLiteral("25"));
-    EXPECT_EQ(current()[1], QString::number(row));
+    EXPECT_EQ(loadedId(), 25);
+    EXPECT_EQ(loadedNote()->listIndex, row);
     EXPECT_FALSE(ui::DataChanged(title()));
     EXPECT_TRUE(messages->messages.empty());
 }
@@ -288,8 +291,8 @@ TEST_F(Frm1Browse, SaveKeepsTheNoteBoxThatShowsTheSavedText)
     EXPECT_EQ(ui::GetText(text()), typed);
     EXPECT_EQ(text()->textCursor().position(), caret);
     EXPECT_TRUE(text()->document()->isUndoAvailable());
-    EXPECT_EQ(current()[0], QStringLiteral("4"));
-    EXPECT_EQ(current()[4], typed);
+    EXPECT_EQ(loadedId(), 4);
+    EXPECT_EQ(loadedNote()->text, typed);
     EXPECT_FALSE(ui::DataChanged(text()));
     EXPECT_FALSE(frm1()->hasUnsavedChanges());
     EXPECT_TRUE(messages->messages.empty());
@@ -300,28 +303,102 @@ TEST_F(Frm1Browse, SaveKeepsTheNoteBoxThatShowsTheSavedText)
     EXPECT_TRUE(frm1()->hasUnsavedChanges());
 }
 
-TEST_F(Frm1Browse, SavedNoteThatLeavesTheFilterIsNoLongerLoadedButTheEditorsKeepItsTexts)
+// A save that takes the note out of the list by its title, its group or the mask: the note stays
+// loaded with its group in the group box, the next edit is saved, and a refill that would drop an
+// edit asks first.
+TEST_F(Frm1Browse, ASavedNoteTheListNoLongerShowsStaysLoadedAndItsNextEditIsNotDropped)
 {
-    start();
-    filter()->setFocus();
-    typeText(filter(), QStringLiteral("отч"));
-    QTest::keyClick(filter(), Qt::Key_Return);
-    ASSERT_EQ(listTitles(), QStringList{QStringLiteral("Отчёт")});
-    clickRow(0);
-    title()->selectAll();
-    title()->setFocus();
-    typeText(title(), QStringLiteral("Итоги"));
-    text()->setFocus();
-    text()->selectAll();
-    typeText(text(), QStringLiteral("Квартальные итоги"));
-    ASSERT_TRUE(frm1()->SaveNoteAndRefreshList());
+    struct Case
+    {
+        const char* what;
+        QString groupFilter; // typed into the group box, Enter
+        QString mask;        // typed into the filter box, Enter
+        std::function<void()> edit;
+        QString savedGroup, savedTitle, savedText;
+    };
+    const QString plan = QStringLiteral("План на год");
+    const QString planText = QStringLiteral("Цели\r\nЗадачи\r\nСроки");
+    const Case cases[] = {
+        {"its title", QString(), QStringLiteral("план"),
+         [this] {
+             title()->setFocus();
+             title()->selectAll();
+             typeText(title(), QStringLiteral("Переименована"));
+         },
+         QStringLiteral("Работа"), QStringLiteral("Переименована"), planText},
+        {"the mask", QString(), QStringLiteral("сроки"),
+         [this] {
+             text()->setFocus();
+             text()->selectAll();
+             typeText(text(), QStringLiteral("Цели"));
+         },
+         QStringLiteral("Работа"), plan, QStringLiteral("Цели")},
+        // A pick with Shift held changes the note's group and not the filter.
+        {"its group", QStringLiteral("работа"), QString(),
+         [this] {
+             group()->setFocus();
+             QTest::keyClick(group(), Qt::Key_Down, Qt::ShiftModifier);
+             ASSERT_EQ(group()->currentText(), QStringLiteral("Учёба"));
+             typeIntoText(QStringLiteral("!"));
+         },
+         QStringLiteral("Учёба"), plan, planText + u'!'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        QFile::remove(dbPath());
+        start();
+        if (!c.groupFilter.isEmpty()) {
+            group()->setFocus();
+            typeText(group(), c.groupFilter);
+            QTest::keyClick(group(), Qt::Key_Return);
+        }
+        if (!c.mask.isEmpty()) {
+            filter()->setFocus();
+            typeText(filter(), c.mask);
+            QTest::keyClick(filter(), Qt::Key_Return);
+        }
+        const int row = int(listTitles().indexOf(plan));
+        ASSERT_GE(row, 0);
+        clickRow(row);
+        ASSERT_EQ(loadedId(), 4);
+        c.edit();
+        QTest::mouseClick(child("K2"), Qt::LeftButton);
 
-    EXPECT_EQ(readNotes(dbPath())[2].title, QStringLiteral("Итоги"));
-    EXPECT_EQ(ui::GetListCount(list()), 0);
-    EXPECT_EQ(ui::GetListCurSel(list()), -1);
-    EXPECT_EQ(current()[0], QStringLiteral("-1"));
-    EXPECT_EQ(title()->text(), QStringLiteral("Итоги"));
-    EXPECT_EQ(ui::GetText(text()), QStringLiteral("Квартальные итоги"));
+        FixtureNote stored = readNotes(dbPath())[3];
+        EXPECT_EQ(stored.group, c.savedGroup);
+        EXPECT_EQ(stored.title, c.savedTitle);
+        EXPECT_EQ(stored.text, c.savedText);
+        EXPECT_FALSE(listTitles().contains(c.savedTitle));
+        EXPECT_EQ(ui::GetListCurSel(list()), -1);
+        EXPECT_EQ(loadedId(), 4);
+        EXPECT_EQ(group()->currentText(), c.savedGroup);
+        EXPECT_EQ(title()->text(), c.savedTitle);
+        EXPECT_EQ(ui::GetText(text()), c.savedText);
+        EXPECT_FALSE(frm1()->hasUnsavedChanges());
+
+        // The next edit is saved into it, group and all.
+        typeIntoText(QStringLiteral(" и ещё"));
+        ASSERT_TRUE(frm1()->hasUnsavedChanges());
+        QTest::mouseClick(child("K2"), Qt::LeftButton);
+        stored = readNotes(dbPath())[3];
+        EXPECT_EQ(stored.text, c.savedText + QStringLiteral(" и ещё"));
+        EXPECT_EQ(stored.group, c.savedGroup);
+        EXPECT_TRUE(messages->messages.empty()) << messageTexts().join(u'|').toStdString();
+
+        // A refill that would drop the one after it asks first.
+        typeIntoText(QStringLiteral(" и так"));
+        answer({MsgResult::Yes});
+        filter()->setFocus();
+        filter()->clear();
+        QTest::keyClick(filter(), Qt::Key_Return);
+        EXPECT_EQ(messageTexts(), QStringList{kSaveQuestion});
+        EXPECT_EQ(readNotes(dbPath())[3].text, c.savedText + QStringLiteral(" и ещё и так"));
+        messages->messages.clear();
+    }
 }
 
 TEST_F(Frm1Browse, SaveWithoutALoadedNoteIsRefusedAndWritesNothing)
@@ -349,7 +426,7 @@ TEST_F(Frm1Browse, FailedSaveInTheLoaderKeepsTheEditsAndTheLoadedNote)
     // The question, then the store's failure.
     ASSERT_GE(messages->messages.size(), 2u);
     EXPECT_EQ(messages->messages[1].title, QStringLiteral("Сохранение остановлено по ошибке:"));
-    EXPECT_EQ(current()[0], QStringLiteral("1"));
+    EXPECT_EQ(loadedId(), 1);
     EXPECT_EQ(ui::GetListCurSel(list()), 0);
     EXPECT_EQ(ui::GetText(text()), QStringLiteral("Хлеб\r\nМолоко и сыр"));
     EXPECT_TRUE(frm1()->hasUnsavedChanges());
@@ -375,7 +452,7 @@ TEST_F(Frm1Browse, FailedSaveKeepsTheEditsAndNeitherRefillsTheListNorAsksAgain)
     EXPECT_EQ(messages->messages[0].title, QStringLiteral("Сохранение остановлено по ошибке:"));
     EXPECT_EQ(listTitles(), shown);
     EXPECT_EQ(ui::GetListCurSel(list()), 2);
-    EXPECT_EQ(current()[1], QStringLiteral("2"));
+    EXPECT_EQ(loadedNote()->listIndex, 2);
     EXPECT_EQ(ui::GetText(text()), edited);
     EXPECT_TRUE(frm1()->hasUnsavedChanges());
 
@@ -438,7 +515,7 @@ TEST_F(Frm1Browse, StaleListRowLoadsNothing)
     storeState().resultTable.rows.clear();
     clickRow(2);
     EXPECT_EQ(title()->text(), QString());
-    EXPECT_EQ(current()[0], QStringLiteral("-1"));
+    EXPECT_EQ(loadedId(), std::nullopt);
     EXPECT_TRUE(messages->messages.empty());
 }
 
@@ -448,7 +525,7 @@ TEST_F(Frm1Browse, NoteGoneFromTheFileSinceTheListLoadsNothingAndKeepsTheLoadedN
     clickRow(0);
     const QString loadedTitle = title()->text();
     const QString loadedText = text()->toPlainText();
-    const std::array<QString, 5> loaded = current();
+    const std::optional<shell::EditorNote> loaded = loadedNote();
     const QStringList listed = listTitles();
     ASSERT_FALSE(loadedTitle.isEmpty());
     // Another program deletes the note of row 1 after the list was filled.
@@ -458,7 +535,7 @@ TEST_F(Frm1Browse, NoteGoneFromTheFileSinceTheListLoadsNothingAndKeepsTheLoadedN
     clickRow(1);
     EXPECT_EQ(title()->text(), loadedTitle);
     EXPECT_EQ(text()->toPlainText(), loadedText);
-    EXPECT_EQ(current(), loaded);
+    EXPECT_EQ(loadedNote(), loaded);
     EXPECT_EQ(listTitles(), listed);
     EXPECT_EQ(fills.count, 0);
     EXPECT_TRUE(messages->messages.empty());

@@ -37,7 +37,7 @@ protected:
     void editFirstNote()
     {
         clickRow(0);
-        ASSERT_EQ(current()[3], QStringLiteral("Покупки"));
+        ASSERT_EQ(loadedNote()->title, QStringLiteral("Покупки"));
         typeIntoText(QStringLiteral(" и сыр"));
         ASSERT_TRUE(frm1()->hasUnsavedChanges());
         messages->messages.clear();
@@ -184,7 +184,7 @@ TEST_F(Frm1Edits, NotesWithNegativeAndZeroIdsAreTrackedAndSaved)
         EXPECT_TRUE(frm1()->SaveNoteAndRefreshList());
         EXPECT_TRUE(messages->messages.empty()) << messageTexts().join(u'|').toStdString();
         EXPECT_EQ(storedText(*note.id), note.text + u'!');
-        EXPECT_EQ(current()[0], QString::number(*note.id));
+        EXPECT_EQ(loadedId(), note.id);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(Frm1Edits, AClickOnANoteWithoutAnIntegerIdLoadsNothingAndSaysWhy)
         EXPECT_EQ(messages->messages[0].title, QStringLiteral("Ошибка поиска.."));
         // The note on screen stays loaded, and the list points at it again.
         EXPECT_EQ(ui::GetText(text()), QStringLiteral("два"));
-        EXPECT_EQ(current()[0], QStringLiteral("2"));
+        EXPECT_EQ(loadedId(), 2);
         EXPECT_EQ(ui::GetListCurSel(list()), 1);
     }
 }

@@ -182,7 +182,12 @@ protected:
     ui::ListBox* list() const { return child<ui::ListBox>("L1"); }
     QLineEdit* status() const { return child<QLineEdit>("Ver01"); }
     QCheckBox* readOnly() const { return child<QCheckBox>("F2"); }
-    std::array<QString, 5>& current() const { return app->shell().sCurrentNote; }
+    const std::optional<shell::EditorNote>& loadedNote() const { return app->shell().loadedNote; }
+    // The loaded note's id; nothing when no note is loaded.
+    std::optional<qint64> loadedId() const
+    {
+        return loadedNote() ? std::optional<qint64>(loadedNote()->id()) : std::nullopt;
+    }
     store::StoreState& storeState() const { return app->store().state(); }
 
     void setEditorsChanged(bool changed)

@@ -44,7 +44,7 @@ TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
     QTest::qWait(300);
     EXPECT_EQ(fills.count, 1);
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
-    EXPECT_EQ(current(), (std::array<QString, 5>{}));
+    EXPECT_EQ(loadedNote(), std::nullopt);
     EXPECT_FALSE(ui::DataChanged(group()));
 }
 
@@ -86,7 +86,7 @@ TEST_F(Frm1Refill, LeavingTheGroupBoxThatShowsTheLoadedGroupIsNoPick)
     waitForTimer();
     EXPECT_EQ(fills.count, 0);
     EXPECT_EQ(storeState().groupFilter, QString());
-    EXPECT_EQ(current()[0], QStringLiteral("1"));
+    EXPECT_EQ(loadedId(), 1);
 }
 
 TEST_F(Frm1Refill, TypedGroupAndEnterFiltersAtOnceAndASecondEnterDoesNothing)
@@ -171,7 +171,7 @@ TEST_F(Frm1Refill, DeferredRefillAsksAgainWithTheLongTextAsLongAsCancelIsChosen)
         QVL_WAIT_EQ(messages->messages.size(), std::size_t(3), 2000);
         EXPECT_EQ(messageTexts(), (QStringList{kSaveQuestion, kSaveQuestionAgain, kSaveQuestionAgain}));
         QVL_WAIT_UNTIL(fills.count >= 1, 2000);
-        EXPECT_EQ(current(), (std::array<QString, 5>{}));
+        EXPECT_EQ(loadedNote(), std::nullopt);
         const FixtureNote stored = readNotes(dbPath())[2];
         if (last == MsgResult::Yes) {
             // The group box is the note's group as well: the note was saved into the picked group.

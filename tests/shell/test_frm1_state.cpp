@@ -170,7 +170,7 @@ TEST_F(Frm1State, RightClicksMoveTheFocusAsTheWindowAlwaysDid)
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, other);
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(frm1()->listSelectedRow(), 1);
-    EXPECT_EQ(current()[3], QStringLiteral("Ремонт"));
+    EXPECT_EQ(loadedNote()->title, QStringLiteral("Ремонт"));
     EXPECT_EQ(title()->text(), QStringLiteral("Ремонт!"));
     EXPECT_TRUE(messages->messages.empty());
     setEditorsChanged(false);

@@ -165,6 +165,50 @@ TEST_F(RecycleBin, MarkInAnotherCaseIsTheBinAsTheListSaysAndIsRestored)
     }
 }
 
+// Another program changed the note after it was loaded, and "Нет" declines to write over it: the
+// move into or out of the bin is not made, and the editors show the note as they did.
+TEST_F(RecycleBin, AMoveDeclinedOverAnotherProgramsChangeLeavesTheEditorsAsTheyWere)
+{
+    struct Case
+    {
+        const char* what;
+        bool binView;
+        QString title;
+        int choice; // "В корзину.." or "Восстанов.."
+        qint64 id;
+    };
+    const Case cases[] = {
+        {"into the bin", false, QStringLiteral("Отчёт"), Yes, 2},
+        {"out of the bin", true, QStringLiteral("(RECYCLER)Старый рецепт"), No, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.binView)
+            openBinView();
+        selectTitle(c.title);
+        const QString shownText = ui::GetText(control<QPlainTextEdit>("P4"));
+        test::execSql(dbPath(), QStringLiteral("UPDATE Data1 SET TextFunction='чужая правка' WHERE id=%1").arg(c.id));
+        answer(c.choice);
+        answer(No); // "Записать поверх?"
+        item("mnu2fa")->trigger();
+        ASSERT_EQ(calls().size(), 2);
+        EXPECT_EQ(
+            calls()[1].text,
+            QStringLiteral("Заметка изменена другой программой после того, как была открыта.\r\nЗаписать поверх?"));
+
+        auto* title = control<QLineEdit>("P3");
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_EQ(ui::GetText(control<QPlainTextEdit>("P4")), shownText);
+        EXPECT_FALSE(ui::DataChanged(title));
+        // An edit left behind would hold the next case's bin toggle on its save question.
+        ASSERT_FALSE(frm1()->hasUnsavedChanges());
+        const auto notes = test::readNotes(dbPath());
+        EXPECT_EQ(notes[std::size_t(c.id - 1)].title, c.title);
+        EXPECT_EQ(notes[std::size_t(c.id - 1)].text, QStringLiteral("чужая правка"));
+        clearCalls();
+    }
+}
+
 TEST_F(RecycleBin, RefusesWithoutASelectionOrWithPendingEditsAndIgnoresReadOnly)
 {
     // Nothing selected.

@@ -30,7 +30,7 @@ TEST_F(NoteReadFailure, IsShownAndADeleteForGoodAfterItTakesTheNoteOnScreenOrNot
         start();
         if (!c.loaded.isEmpty())
             clickRow(rowOfTitle(c.loaded));
-        const std::array<QString, 5> loaded = app->shell().sCurrentNote;
+        const std::optional<shell::EditorNote> loaded = app->shell().loadedNote;
         clearCalls();
         {
             test::ExclusiveLock lock(dbPath()); // another program holds the file past the wait
@@ -41,7 +41,7 @@ TEST_F(NoteReadFailure, IsShownAndADeleteForGoodAfterItTakesTheNoteOnScreenOrNot
         EXPECT_EQ(calls()[0].text, QStringLiteral("#3734: database is locked"));
         EXPECT_EQ(calls()[0].icon, ui::msg::Exclamation);
         EXPECT_EQ(control<QLineEdit>("P3")->text(), c.loaded);
-        EXPECT_EQ(app->shell().sCurrentNote, loaded);
+        EXPECT_EQ(app->shell().loadedNote, loaded);
         EXPECT_EQ(ui::GetListCurSel(control<ui::ListBox>("L1")), c.loaded.isEmpty() ? -1 : rowOfTitle(c.loaded));
 
         // Shift+Del, "Удалить!".

@@ -35,7 +35,7 @@ protected:
     void editFirstNote()
     {
         clickRow(0);
-        ASSERT_EQ(current()[3], QStringLiteral("Покупки"));
+        ASSERT_EQ(loadedNote()->title, QStringLiteral("Покупки"));
         title()->setFocus();
         typeText(title(), QStringLiteral("!"));
         ASSERT_TRUE(frm1()->hasUnsavedChanges());
@@ -185,7 +185,6 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
         if (c.edited)
             editFirstNote();
         QSignalSpy finished(app.get(), &shell::AppContext::finished);
-        QSignalSpy ending(app.get(), &shell::AppContext::sessionEnding);
         shell::Frm1& window = *frm1();
         const QStringList seen = endSessionWhile([&] { c.open(window); });
         ASSERT_FALSE(seen.isEmpty());
@@ -193,10 +192,6 @@ TEST_F(SessionEndTest, EveryModalWindowOfTheMainWindowSurvivesTheEndOfItsWindow)
             EXPECT_EQ(seen.first(), c.firstTitle);
         }
         expectEnded(finished);
-        // Said once, also when a second road (a die after SIGTERM) asks again; work that has to
-        // stop listens for it.
-        app->endSession();
-        EXPECT_EQ(ending.count(), 1);
         // An edit is saved whichever question was open, into the note's own group.
         const std::vector<FixtureNote> notes = readNotes(dbPath());
         ASSERT_FALSE(notes.empty());
@@ -252,6 +247,42 @@ TEST_F(SessionEndTest, AnEditedNoteIsSavedAndTheProgramEndsWhicheverQuestionIsOp
         EXPECT_EQ(notes[0].title, c.saveFails ? QStringLiteral("Покупки") : QStringLiteral("Покупки!"));
         EXPECT_EQ(notes[0].group, QStringLiteral("Дом"));
         EXPECT_EQ(notes[0].text, QStringLiteral("Хлеб\r\nМолоко"));
+        resetProgram();
+    }
+}
+
+// Another program changed the note after it was loaded: at the end of the session nobody can say
+// whether to write over it, so its change stays and the edit is kept as a new note beside it.
+TEST_F(SessionEndTest, AnEditOfANoteChangedElsewhereIsKeptAsANewNote)
+{
+    struct ConflictCase
+    {
+        const char* name;
+        std::function<void()> open; // nothing: no question is open when the session ends
+    };
+    const QList<ConflictCase> cases = {
+        {"the close question saves", {}},
+        {"the write-over question of a save is open", [this] { frm1()->SaveNoteAndRefreshList(); }},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startReal();
+        editFirstNote();
+        execSql(dbPath(), QStringLiteral("UPDATE Data1 SET TextFunction='чужая правка' WHERE id=1"));
+        QSignalSpy finished(app.get(), &shell::AppContext::finished);
+        const QStringList seen = c.open ? endSessionWhile(c.open) : endSessionWhile({}, true);
+        if (c.open) {
+            ASSERT_FALSE(seen.isEmpty());
+            EXPECT_EQ(seen.first(), QStringLiteral("Внимание!"));
+        }
+        expectEnded(finished);
+        const std::vector<FixtureNote> notes = readNotes(dbPath());
+        ASSERT_EQ(notes.size(), cyrillicNotes().size() + 1);
+        EXPECT_EQ(notes[0].title, QStringLiteral("Покупки"));
+        EXPECT_EQ(notes[0].text, QStringLiteral("чужая правка"));
+        EXPECT_EQ(notes.back().group, QStringLiteral("Дом"));
+        EXPECT_EQ(notes.back().title, QStringLiteral("Покупки!"));
+        EXPECT_EQ(notes.back().text, QStringLiteral("Хлеб\r\nМолоко"));
         resetProgram();
     }
 }

@@ -484,7 +484,7 @@ struct FilledState
     bool groupEnabled = false;
     QString caption;
     QString statusLine;
-    std::array<QString, 5> currentNote;
+    std::optional<shell::EditorNote> loadedNote;
     QString title;
     QString text;
     bool editorsEnabled = false;
@@ -510,7 +510,7 @@ FilledState filledState(shell::AppContext& app)
     s.groupEnabled = group->isEnabled();
     s.caption = w->windowTitle();
     s.statusLine = w->findChild<QLineEdit*>(QStringLiteral("Ver01"))->text();
-    s.currentNote = app.shell().sCurrentNote;
+    s.loadedNote = app.shell().loadedNote;
     s.title = w->findChild<QLineEdit*>(QStringLiteral("P3"))->text();
     s.text = ui::CanonicalText(w->findChild<ui::NoteEdit*>(QStringLiteral("P4")));
     s.editorsEnabled = w->findChild<QWidget*>(QStringLiteral("P4"))->isEnabled();
@@ -554,11 +554,11 @@ TEST_F(Startup, OneFillEndsInTheStateOfTwo)
 
     EXPECT_EQ(once.caption, QStringLiteral("Мои заметки"));
     EXPECT_EQ(once.list, kListed);
-    EXPECT_EQ(once.currentNote[0], QStringLiteral("-1"));
+    EXPECT_EQ(once.loadedNote, std::nullopt);
     EXPECT_TRUE(once == two);
     EXPECT_EQ(once.groupItems, two.groupItems);
     EXPECT_EQ(once.statusLine, two.statusLine);
-    EXPECT_EQ(once.currentNote, two.currentNote);
+    EXPECT_EQ(once.loadedNote, two.loadedNote);
 }
 
 // A first fill that fails gives its box, and start-up still reads the list once more (its own box).

@@ -28,6 +28,18 @@ protected:
         ASSERT_TRUE(host.messages.messages.empty()) << host.messages.messages.front().text.toStdString();
     }
 
+    // The note of this id as the note loader reads it: from its row of the list, filled afresh.
+    store::NoteRead loadListed(qint64 id)
+    {
+        store.searchNotes(false);
+        const int row = store.findListRowById(id);
+        if (row < 0) {
+            ADD_FAILURE() << "no listed row with id " << id;
+            return {};
+        }
+        return store.loadNote(store.state().resultTable.rows[std::size_t(row)]);
+    }
+
     const RecordedMessage& onlyMessage() const
     {
         EXPECT_EQ(host.messages.messages.size(), 1u);

@@ -161,7 +161,7 @@ TEST_F(FileKinds, AFileInWalModeOnlyReadIsLeftByteForByte)
     ASSERT_TRUE(store.state().isConnected);
     EXPECT_EQ(host.window.listItems.size(), 3);
     EXPECT_EQ(store.state().descriptionParts.value(3), u"Чужие заметки"_s);
-    const NoteRead read = store.loadNote(3);
+    const NoteRead read = store.loadNote(store.state().resultTable.rows.at(std::size_t(store.findListRowById(3))));
     ASSERT_TRUE(read.note.has_value());
     EXPECT_EQ(read.note->text, u"хлеб"_s);
     host.messages.answers = {MsgResult::No};

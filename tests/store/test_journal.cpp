@@ -141,7 +141,8 @@ TEST_F(BesideAWriter, ReadsAskForNoWriteLockAndSeeTheCommittedNotes)
          }},
         {"note read",
          [&] {
-             const NoteRead read = store.loadNote(2);
+             const NoteRead read =
+                 store.loadNote(store.state().resultTable.rows.at(std::size_t(store.findListRowById(2))));
              EXPECT_FALSE(read.failed);
              ASSERT_TRUE(read.note);
              EXPECT_EQ(read.note->text, u"хлеб"_s);

@@ -49,7 +49,7 @@ protected:
     // The note with this id loaded as the file holds it now, then edited to these texts.
     LoadedNote loadInEditors(qint64 id, const QString& group, const QString& title, const QString& text)
     {
-        const LoadedNote loaded{id, store.loadNote(id).note.value_or(StoredNote{})};
+        const LoadedNote loaded{id, loadListed(id).note.value_or(StoredNote{})};
         host.window.group = group;
         host.window.title = title;
         host.window.note = text;

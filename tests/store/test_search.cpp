@@ -139,7 +139,7 @@ TEST_F(Search, FillsTheResultTableAndResetsTheWindowState)
     EXPECT_EQ(row.group, u"Работа"_s);
     EXPECT_EQ(row.title, u"ПЛАН на год"_s);
     // The table holds no text; the loader reads it by id, CR LF as stored.
-    const std::optional<StoredNote> stored = store.loadNote(row.id).note;
+    const std::optional<StoredNote> stored = store.loadNote(row).note;
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->text, u"цели\r\nи сроки"_s);
     EXPECT_EQ(stored->title, row.title);

@@ -534,6 +534,26 @@ TEST_F(SessionProtocolTest, SighupEndsTheProgramTheSessionEndWay)
     }
 }
 
+// The X server goes away after another program changed the note being edited: its change stays,
+// and the edit is kept as a new note beside it.
+TEST_F(SessionProtocolTest, ALostDisplayKeepsAnEditOfANoteChangedElsewhereAsANewNote)
+{
+    startProgram(kRows[1], false);
+    execSql(dbPath(), QStringLiteral("UPDATE Data1 SET TextFunction='чужая правка' WHERE id=1"));
+    server->kill();
+    ASSERT_TRUE(waitForEnd(5s).has_value()) << errors();
+    std::vector<FixtureNote> expected = before;
+    expected[0].text = QStringLiteral("чужая правка");
+    FixtureNote kept = before[0];
+    kept.title += u'!';
+    kept.id.reset();
+    expected.push_back(kept);
+    std::vector<FixtureNote> after = readNotes(dbPath());
+    ASSERT_EQ(after.size(), expected.size()) << errors();
+    after.back().id.reset();
+    EXPECT_EQ(after, expected);
+}
+
 // The X server goes away: the toolkit ends the process (with code 1), and the edit the editors
 // held is in the file, saved without a window; nothing else is done.
 TEST_F(SessionProtocolTest, ALostDisplayKeepsTheEdit)

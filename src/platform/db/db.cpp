@@ -260,7 +260,7 @@ QString absolutePath(const QString& path)
 
 // Only a plain file, or a link to one, is opened as a database: the engine would wait for good on
 // a named pipe and report a folder as a disk I/O error. A path that does not exist is left to the
-// engine, which reports it as it always has.
+// engine, which reports it with its own error.
 void refuseUnlessPlainFile(const QString& path)
 {
     struct stat st = {};

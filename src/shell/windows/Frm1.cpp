@@ -60,12 +60,6 @@ const QString kSaveQuestionAgain = QStringLiteral("К сожалению, мне
                                                   "Данные были изменены.\r\n"
                                                   "Сохраняемся?");
 
-// The numeric value of an element of sCurrentNote as the row lookups read it: "" and text count 0.
-qint64 idValue(const QString& text)
-{
-    return store::ParseNoteId(text).value_or(0);
-}
-
 bool isReturnKey(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -426,13 +420,13 @@ bool Frm1::noteLoaded() const
 
 bool Frm1::unsavedChanges(const QString& title, const QString& text) const
 {
-    const auto& note = m_app.shell().sCurrentNote;
+    const std::optional<EditorNote>& loaded = m_app.shell().loadedNote;
     // Without a loaded note there is nothing the edits could be saved into.
-    if (F2->isChecked() || !noteLoaded())
+    if (F2->isChecked() || !loaded)
         return false;
     if (!ui::DataChanged(P3) && !ui::DataChanged(P4))
         return false;
-    return title != note[3] || text != note[4];
+    return title != loaded->title || text != loaded->text;
 }
 
 bool Frm1::hasUnsavedChanges() const
@@ -452,9 +446,20 @@ MsgResult Frm1::askToSave(const QString& text, MsgButtons buttons)
 
 void Frm1::keepLoadedGroup()
 {
-    const QString& loaded = m_app.shell().sCurrentNote[2];
-    if (P1->currentText() != loaded)
-        setGroupTextByCode(loaded);
+    const std::optional<EditorNote>& loaded = m_app.shell().loadedNote;
+    if (loaded && P1->currentText() != loaded->group())
+        setGroupTextByCode(loaded->group());
+}
+
+void Frm1::selectLoadedRow()
+{
+    const std::optional<EditorNote>& loaded = m_app.shell().loadedNote;
+    if (loaded && loaded->listIndex >= 0) {
+        ui::GetOrSetListIndex(L1, loaded->listIndex);
+        return;
+    }
+    const QSignalBlocker block(L1);
+    L1->clearSelection();
 }
 
 void Frm1::clearChangedFlags()
@@ -467,7 +472,6 @@ void Frm1::L1_Click()
 {
     if (!isConnected() || isUnloading())
         return;
-    auto& note = m_app.shell().sCurrentNote;
     int i = listSelectedRow();
     if (hasUnsavedChanges()) {
         const MsgResult answer = askToSave(kSaveQuestion, MsgButtons::YesNoCancel);
@@ -483,13 +487,13 @@ void Frm1::L1_Click()
         if (answer == MsgResult::Yes) {
             // A failed save keeps the edits where they are, as Cancel does.
             if (!SaveNoteAndRefreshList()) {
-                ui::GetOrSetListIndex(L1, idValue(note[1]));
+                selectLoadedRow();
                 return;
             }
             // The row now at the clicked position (after a re-sort possibly another note).
             ui::GetOrSetListIndex(L1, i);
         } else if (answer != MsgResult::No) {
-            ui::GetOrSetListIndex(L1, idValue(note[1]));
+            selectLoadedRow();
             return;
         }
     }
@@ -507,12 +511,7 @@ void Frm1::L1_Click()
     if (read.failed) {
         // The editors keep the note they show, and the list shows its row again: the commands on
         // the selected row must not act on a note that is not on screen.
-        if (noteLoaded()) {
-            ui::GetOrSetListIndex(L1, idValue(note[1]));
-        } else {
-            const QSignalBlocker block(L1);
-            L1->clearSelection();
-        }
+        selectLoadedRow();
         return;
     }
     if (!read.note)
@@ -529,9 +528,8 @@ void Frm1::L1_Click()
     clearChangedFlags();
     // As the editors hold them: line breaks come back as CR LF, so a note with lone LFs does not
     // differ from its own editor after an edit that was taken back.
-    note = {QString::number(id), QString::number(i), stored.group, P3->text(),
-            shownIsStored ? stored.text : noteText()};
-    m_app.shell().loadedNote = store::LoadedNote{id, stored};
+    m_app.shell().loadedNote =
+        EditorNote{store::LoadedNote{id, stored}, i, P3->text(), shownIsStored ? stored.text : noteText()};
     updateStatusLine();
 }
 
@@ -547,40 +545,54 @@ bool Frm1::SaveNoteAndRefreshList()
                                  QStringLiteral("Внимание"), MsgIcon::Exclamation);
         return false;
     }
-    const store::LoadedNote loaded = *shell.loadedNote;
     // What the save writes: the editors' texts as the store reads them.
     const store::StoredNote written{groupText(), P3->text(), noteText()};
-    store::LoadedNote saved;
-    const store::SaveResult result = store.saveCurrentNote(loaded, &saved);
-    // The session ends and another program has changed or deleted the note since it was loaded:
-    // its change stays, and the edit is kept as a new note of the same group and title.
-    if (result == store::SaveResult::Conflict && m_app.isSessionEnding()) {
-        if (store.addNote(written.group, written.title, written.text) != store::AddResult::Added)
-            return false;
-        setEditorsChanged(false);
-        return true;
-    }
+    const EditSaved saved = saveEditIntoLoadedNote(m_app.isSessionEnding());
     // A failed or declined save has been reported; the editors and their flags stay for another try.
-    if (result != store::SaveResult::Saved)
-        return false;
+    // An edit kept as a new note leaves the list as it is: the window closes next.
+    if (saved != EditSaved::IntoTheNote)
+        return saved == EditSaved::AsANewNote;
+    const store::LoadedNote savedRow = shell.loadedNote->row;
     if (store.state().groupFilter.isEmpty())
         setGroupTextByCode(QString());
     store.searchNotes(true);
-    const int row = store.findListRowById(loaded.id, &written);
+    // The note just saved stays loaded whatever the refill lists and its reload comes to: its id
+    // and texts are known. One the list no longer shows keeps its group in the group box, so that
+    // the next edit is asked about and saved into it.
+    const int row = store.findListRowById(savedRow.id, &written);
+    shell.loadedNote = EditorNote{savedRow, row, written.title, written.text};
     if (row >= 0) {
-        // The note just saved stays loaded whatever its reload comes to: its id and texts are known.
-        shell.loadedNote = saved;
-        shell.sCurrentNote = {QString::number(loaded.id), QString::number(row), written.group, written.title,
-                              written.text};
         ui::GetOrSetListIndex(L1, row);
         ui::SetListTopIndex(L1, top);
         const QScopedValueRollback reload(m_reloadAfterSave, true);
         L1_Click();
-        // A reload that failed leaves the group box as the refill left it; the next save must
-        // not write that into the note.
-        keepLoadedGroup();
     }
+    // A reload that failed, or none, leaves the group box as the refill left it; the next save
+    // must not write that into the note.
+    keepLoadedGroup();
     return true;
+}
+
+Frm1::EditSaved Frm1::saveEditIntoLoadedNote(bool sessionEnds)
+{
+    std::optional<EditorNote>& loaded = m_app.shell().loadedNote;
+    if (!loaded)
+        return EditSaved::No;
+    store::NoteStore& store = m_app.store();
+    store::LoadedNote saved;
+    const store::SaveResult result = store.saveCurrentNote(loaded->row, &saved);
+    if (result == store::SaveResult::Saved) {
+        // The row as the file now holds it is what the next save must find.
+        loaded->row = saved;
+        return EditSaved::IntoTheNote;
+    }
+    // Another program has changed or deleted the note since it was loaded, and nobody is there to
+    // answer for it: its change stays, and the edit is kept as a new note of the same group and title.
+    if (result != store::SaveResult::Conflict || !sessionEnds ||
+        store.addNote(groupText(), P3->text(), noteText()) != store::AddResult::Added)
+        return EditSaved::No;
+    setEditorsChanged(false);
+    return EditSaved::AsANewNote;
 }
 
 bool Frm1::AskToSaveBeforeRefill()
@@ -652,7 +664,6 @@ void Frm1::Tim1_Timer()
         return;
     m_app.store().searchNotes(false);
     clearChangedFlags();
-    m_app.shell().sCurrentNote.fill(QString());
     m_app.shell().loadedNote.reset();
 }
 
@@ -664,13 +675,8 @@ bool Frm1::saveEditWithoutWindows()
     // As when the session ends: a group picked but not yet confirmed by its refill is a filter choice.
     if (Tim1->isActive())
         keepLoadedGroup();
-    if (!m_app.shell().loadedNote)
-        return false;
-    const store::SaveResult result = m_app.store().saveCurrentNote(*m_app.shell().loadedNote);
-    // Another program's change to the note stays; the edit is kept as a new note beside it.
-    if (result == store::SaveResult::Conflict)
-        return m_app.store().addNote(groupText(), P3->text(), noteText()) == store::AddResult::Added;
-    return result == store::SaveResult::Saved;
+    // The display is gone: this is the end of the session, whatever told it.
+    return saveEditIntoLoadedNote(true) != EditSaved::No;
 }
 
 bool Frm1::formQueryUnload()
@@ -765,7 +771,7 @@ void Frm1::F2_Click()
             F2->setChecked(true);
             return;
         }
-        ui::SetLargeText(P4, m_app.shell().sCurrentNote[4]);
+        ui::SetLargeText(P4, m_app.shell().loadedNote ? m_app.shell().loadedNote->text : QString());
         m_noteShownAltered = false;
         // Putting the text back is no edit; an edit of the title stays one.
         ui::SetDataChanged(P4, false);
@@ -1199,8 +1205,8 @@ void Frm1::setTitleText(const QString& text)
 QString Frm1::noteText() const
 {
     // Never the hidden answers' mask: saving it would lose them.
-    if (m_noteShownAltered)
-        return m_app.shell().sCurrentNote[4];
+    if (m_noteShownAltered && m_app.shell().loadedNote)
+        return m_app.shell().loadedNote->text;
     return ui::GetText(P4);
 }
 
@@ -1218,7 +1224,6 @@ void Frm1::setEditorsChanged(bool changed)
 
 void Frm1::clearLoadedNote()
 {
-    m_app.shell().sCurrentNote[0] = QStringLiteral("-1");
     m_app.shell().loadedNote.reset();
 }
 

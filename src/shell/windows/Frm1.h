@@ -209,6 +209,16 @@ private:
     store::MsgResult askToSave(const QString& text, store::MsgButtons buttons);
     // Puts the loaded note's group back into the group box.
     void keepLoadedGroup();
+    // The list selects the loaded note's row again, or no row when it does not show the note.
+    void selectLoadedRow();
+    // What writing the editors into the loaded note came to.
+    enum class EditSaved { IntoTheNote, AsANewNote, No };
+    // Writes the editors into the loaded note (there must be one). When the session ends
+    // (sessionEnds), an edit of a note another program has changed since is kept as a new note.
+    EditSaved saveEditIntoLoadedNote(bool sessionEnds);
+    // "В корзину.." and "Восстанов..": saves the note under the new title; a save that does not go
+    // through leaves the title box as it was.
+    void saveUnderTitle(const QString& title);
     void clearChangedFlags();
     // K2 and the save and edit menus follow "Только чтение".
     void applyReadOnlyRule();

@@ -42,7 +42,6 @@ namespace qvl::shell {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kRecyclerMark = QStringLiteral("(RECYCLER)");
 
 // Editors accept Shift+Del (cut on X11) and Ctrl+A as their own shortcuts, so the menu's
 // "Удалить/ восстановить заметку" and "Выделить весь текст" would never fire while one has the
@@ -206,9 +205,9 @@ void Frm1::mnu1dd_Click()
     }
     // "Нет": the editors show the note as loaded again, not an edit nothing tracks any more.
     if (edited && hasUnsavedChanges()) {
-        const auto& loaded = m_app.shell().sCurrentNote;
-        P3->setText(loaded[3]);
-        setNoteText(loaded[4]);
+        const EditorNote& loaded = *m_app.shell().loadedNote;
+        P3->setText(loaded.title);
+        setNoteText(loaded.text);
         clearChangedFlags();
     }
     m_app.store().compactNoteDatabase();
@@ -421,8 +420,7 @@ void Frm1::mnu2fa_Click()
     // As the list tells bin notes: a title the bin view shows is restored, never marked twice.
     const bool inBin = store::IsRecyclerTitle(title);
 
-    const auto& loaded = m_app.shell().sCurrentNote;
-    if ((ui::DataChanged(P3) || ui::DataChanged(P4)) && (title != loaded[3] || text != loaded[4])) {
+    if (unsavedChanges(title, text)) {
         ui::MsgBox(
             ui::core::WordWrapText(QStringLiteral("Данные изменены. Сохраните изменения и попробуйте еще раз."), 35),
             ui::msg::OkOnly, QStringLiteral("Зафикисровано изменение"));
@@ -443,8 +441,7 @@ void Frm1::mnu2fa_Click()
                                                       QStringLiteral("Удаление заметки"), QStringLiteral("В корзину.."),
                                                       QStringLiteral("Удалить!"), QStringLiteral("Отмена"));
         if (answer == ui::msg::Yes) {
-            P3->setText(kRecyclerMark + title);
-            SaveNoteAndRefreshList();
+            saveUnderTitle(store::recyclerMark() + title);
             memory = 0;
         } else if (answer == ui::msg::No) {
             deleteSelectedNoteForGood();
@@ -465,10 +462,20 @@ void Frm1::mnu2fa_Click()
         deleteSelectedNoteForGood();
         memory = 0;
     } else if (answer == ui::msg::No) {
-        P3->setText(title.mid(kRecyclerMark.size()));
-        SaveNoteAndRefreshList();
+        saveUnderTitle(title.mid(store::recyclerMark().size()));
         memory = ui::msg::DefaultButton2;
     }
+}
+
+void Frm1::saveUnderTitle(const QString& title)
+{
+    const QString before = P3->text();
+    const bool changed = ui::DataChanged(P3);
+    P3->setText(title);
+    if (SaveNoteAndRefreshList())
+        return;
+    P3->setText(before);
+    ui::SetDataChanged(P3, changed);
 }
 
 void Frm1::deleteSelectedNoteForGood()

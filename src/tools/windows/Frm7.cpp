@@ -420,7 +420,7 @@ void Frm7::K1_Click()
         ui::MsgBox(QStringLiteral("Не указана группа.") + kCrLf + kCancelled, ui::msg::Exclamation, kErrorTitle);
         return;
     }
-    // The loop counts in 32 bits; more notes than that are refused like none.
+    // A count is a 32-bit number; more notes than that are refused like none.
     if (!(value > 0) || value > double(std::numeric_limits<qint32>::max())) {
         ui::MsgBox(QStringLiteral("Проверьте кол-во заметок (д.б. >0).") + kCrLf + kCancelled, ui::msg::Exclamation,
                    kErrorTitle);

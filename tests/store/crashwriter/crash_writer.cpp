@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     store.buildPcUserStamp();
     store.connectDatabaseAt(file, true);
     // Each save writes over what the one before it wrote.
-    LoadedNote loaded{1, store.loadNote(1).note.value_or(StoredNote{})};
+    LoadedNote loaded{1, store.loadNote(NoteRow{1, {}, {}}).note.value_or(StoredNote{})};
     for (int i = 0; i < 1000000; ++i) {
         const QString title = u"заметка %1-%2"_s.arg(round).arg(i);
         if (store.addNote(u"Сбой"_s, title, QString(300, u'ж')) == AddResult::Added)
