@@ -29,15 +29,16 @@ protected:
     }
 
     // The note of this id as the note loader reads it: from its row of the list, filled afresh.
-    store::NoteRead loadListed(qint64 id)
+    store::NoteRead loadListed(qint64 id) { return loadListed(store, id); }
+    static store::NoteRead loadListed(store::NoteStore& from, qint64 id)
     {
-        store.searchNotes(false);
-        const int row = store.findListRowById(id);
+        from.searchNotes(false);
+        const int row = from.findListRowById(id);
         if (row < 0) {
             ADD_FAILURE() << "no listed row with id " << id;
             return {};
         }
-        return store.loadNote(store.state().resultTable.rows[std::size_t(row)]);
+        return from.loadNote(from.state().resultTable.rows[std::size_t(row)]);
     }
 
     const RecordedMessage& onlyMessage() const

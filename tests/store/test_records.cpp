@@ -504,7 +504,7 @@ TEST_F(ForeignRecords, AValueReadAsAnotherTextMatchesItselfAndItsChangeIsStillSe
             ASSERT_EQ(queryColumn(file, u"SELECT typeof(%1) FROM Data1 WHERE id=1"_s.arg(
                                             store.state().schema.fields[std::size_t(c.column) + 1].name)),
                       QStringList{c.type});
-            const StoredNote stored = store.loadNote(1).note.value_or(StoredNote{});
+            const StoredNote stored = loadListed(1).note.value_or(StoredNote{});
             const LoadedNote loaded{1, stored};
             host.window.group = stored.group;
             host.window.title = stored.title + u" ещё"_s;
@@ -658,7 +658,7 @@ TEST_F(Records, TwoCopiesKeepEachOthersCounts)
          u"1"_s + kStamp + u"Ї6"_s + kStamp + u"Ї0ЇМои заметки"_s},
         {"a save",
          [&] {
-             const LoadedNote loaded{2, other.loadNote(2).note.value_or(StoredNote{})};
+             const LoadedNote loaded{2, loadListed(other, 2).note.value_or(StoredNote{})};
              otherHost.window.group = u"Дом"_s;
              otherHost.window.title = u"Покупки"_s;
              otherHost.window.note = u"сыр"_s;
