@@ -267,6 +267,41 @@ TEST_F(PrintNote, EveryPageShowsItsOwnLinesWholeAndNothingOfTheNext)
     }
 }
 
+// A page body that holds its lines exactly: the last line's foot is the page's foot, and it is
+// still that page's line, not the next one's.
+TEST_F(PrintNote, ALineEndingAtThePagesFootIsPrintedOnThatPage)
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines.append(QStringLiteral("Строка номер %1").arg(i));
+    QPdfWriter writer(dir.filePath(QStringLiteral("exact.pdf")));
+    writer.setResolution(150);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    const auto layout = shell::LayoutForPrinting(writer, lines.join(QStringLiteral("\r\n")), 12);
+    const double lineHeight = layout->begin().layout()->lineAt(0).height();
+    ASSERT_GT(lineHeight, 0);
+    const int perPage = 5;
+    layout->setPageSize(QSizeF(layout->pageSize().width(), perPage * lineHeight));
+    ASSERT_EQ(layout->pageCount(), 3);
+    const QMarginsF margins = writer.pageLayout().marginsPixels(writer.resolution());
+
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const QImage printed =
+            pageImage(*layout, margins, [&](QPainter& painter) { shell::DrawPrintedPage(painter, *layout, p); });
+        const auto alone =
+            shell::LayoutForPrinting(writer, lines.mid(p * perPage, perPage).join(QStringLiteral("\r\n")), 12);
+        alone->setPageSize(layout->pageSize());
+        ASSERT_EQ(alone->pageCount(), 1);
+        const QImage expected = pageImage(*alone, margins, [&](QPainter& painter) {
+            QAbstractTextDocumentLayout::PaintContext whole;
+            whole.palette.setColor(QPalette::Text, Qt::black);
+            alone->documentLayout()->draw(&painter, whole);
+        });
+        EXPECT_TRUE(printed == expected);
+    }
+}
+
 TEST_F(PrintNote, QuestionTextIsWrappedAt65)
 {
     const QString name(70, QLatin1Char('x'));
