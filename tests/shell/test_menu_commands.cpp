@@ -404,6 +404,8 @@ TEST_F(MenuCommands, CtrlPPrintsWhileTheItemStaysHidden)
     frm1()->installEventFilter(&spy);
     QTest::keyClick(frm1(), Qt::Key_P, Qt::ControlModifier);
     frm1()->removeEventFilter(&spy);
+    // The toolkit takes the last key's modifiers for the keyboard's: a plain key leaves Ctrl up.
+    QTest::keyClick(frm1(), Qt::Key_Shift);
     EXPECT_EQ(spy.presses, 1) << "Ctrl+P was taken with no database";
     shell::SetPrinterSource({});
 }
