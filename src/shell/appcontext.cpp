@@ -23,7 +23,6 @@
 #include "ui/windowops.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace qvl::shell {
@@ -157,7 +156,7 @@ public:
         viewer->load();
         ui::SetCaption(viewer, caption);
         ui::PlaceFormOverOwner(viewer, ui::FindForm(QStringLiteral("Frm1")), false);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ui::ProcessEventsHoldingForms(QEventLoop::ExcludeUserInputEvents);
         viewer->show();
         // Not through SetLargeText: a report is shown whether or not a database is connected.
         viewer->textBox()->setPlainText(text);
@@ -261,7 +260,7 @@ void AppContext::StartApplication()
     m_shell.sStatusLineMode = QStringLiteral("ver.");
     m_shell.lDeleteDefaultButton = 0;
     m_store->buildPcUserStamp();
-    QCoreApplication::processEvents();
+    ui::ProcessEventsHoldingForms();
 
     QPointer<ui::Frm0_PopUp> popup = new ui::Frm0_PopUp;
     popup->load();

@@ -72,6 +72,12 @@ void FormBase::placeOverPreviousForm()
 
 bool FormBase::handleFormEvent(QEvent* event)
 {
+    if (event->type() == QEvent::DeferredDelete && !UnloadedFormsMayBeDeleted()) {
+        // Unloaded before a box opened or events were let through, and due inside them: the
+        // handler that unloaded the window is still running on it. It goes once they are over.
+        DeleteLaterOutsideModalLoops(self_);
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate && loaded_ && !unloading_)
         formActivate();
     return false;
@@ -115,7 +121,8 @@ QvlForm::QvlForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags
 
 bool QvlForm::event(QEvent* event)
 {
-    handleFormEvent(event);
+    if (handleFormEvent(event))
+        return true;
     return QWidget::event(event);
 }
 
@@ -137,7 +144,8 @@ QvlMainForm::QvlMainForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(p
 
 bool QvlMainForm::event(QEvent* event)
 {
-    handleFormEvent(event);
+    if (handleFormEvent(event))
+        return true;
     return QMainWindow::event(event);
 }
 
@@ -161,7 +169,7 @@ bool UnloadForm(QWidget* window)
             return true;
         if (!form->isLoaded()) {
             // Never loaded: nothing to unload, only to release.
-            window->deleteLater();
+            DeleteLaterOutsideModalLoops(window);
             return true;
         }
     }

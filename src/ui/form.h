@@ -19,7 +19,9 @@ namespace qvl::ui {
 // unloading. Mixed into QvlForm and QvlMainForm below.
 //
 // Windows are created with new and without a parent: a window owns itself, and unloading deletes it
-// (deleteLater), so that a closed window releases everything it holds.
+// (deleteLater), so that a closed window releases everything it holds. It is hidden at once but
+// deleted only once no modal loop and no HoldUnloadedForms is open: a handler that unloads its own
+// window and then asks or refills still runs on it.
 class FormBase
 {
 public:
@@ -63,7 +65,8 @@ protected:
     void applyMainBackColor(const QList<QWidget*>& controls = {});
     void placeOverPreviousForm();
 
-    // Plumbing the Qt classes call from their event overrides.
+    // Plumbing the Qt classes call from their event overrides. True when the event is taken
+    // (a deletion that must wait) and the Qt class must not see it.
     bool handleFormEvent(QEvent* event);
     void handleCloseEvent(QCloseEvent* event);
 

@@ -30,6 +30,7 @@ struct State
     QList<OpenLoop> loops;
     QList<Waiting> waiting;
     QList<QPointer<QObject>> toDelete;
+    int holds = 0;
     bool closing = false;
 };
 
@@ -59,9 +60,10 @@ void releaseWaiting()
         State& st = state();
         if (!st.loops.isEmpty())
             return; // a new loop opened meanwhile; its end releases them
-        for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
-            if (o)
-                o->deleteLater();
+        if (st.holds == 0)
+            for (const QPointer<QObject>& o : std::exchange(st.toDelete, {}))
+                if (o)
+                    o->deleteLater();
         // Back in the event loop with no dialog open: what waited for that comes next. A dialog
         // it opens while loops are being closed is closed too: nobody is there to answer it.
         for (Waiting& w : std::exchange(st.waiting, {}))
@@ -138,12 +140,39 @@ void WhenNoModalLoop(QObject* context, std::function<void()> fn)
 
 void DeleteLaterOutsideModalLoops(QObject* object)
 {
-    State& s = state();
-    if (s.loops.isEmpty()) {
+    if (!object)
+        return;
+    if (UnloadedFormsMayBeDeleted()) {
         object->deleteLater();
         return;
     }
-    s.toDelete.append(object);
+    State& s = state();
+    if (!s.toDelete.contains(object))
+        s.toDelete.append(object);
+}
+
+bool UnloadedFormsMayBeDeleted()
+{
+    const State& s = state();
+    return s.loops.isEmpty() && s.holds == 0;
+}
+
+HoldUnloadedForms::HoldUnloadedForms()
+{
+    ++state().holds;
+}
+
+HoldUnloadedForms::~HoldUnloadedForms()
+{
+    State& s = state();
+    if (--s.holds == 0 && s.loops.isEmpty())
+        releaseWaiting();
+}
+
+void ProcessEventsHoldingForms(QEventLoop::ProcessEventsFlags flags)
+{
+    const HoldUnloadedForms hold;
+    QCoreApplication::processEvents(flags);
 }
 
 } // namespace qvl::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QPointer>
 
 #include <functional>
@@ -36,8 +37,28 @@ void CloseModalsOpenNow();
 // one has returned to its caller (fn then checks the state again). Dropped when context is gone.
 void WhenNoModalLoop(QObject* context, std::function<void()> fn);
 
-// deleteLater, but not before every open loop has returned: a window deleted inside a dialog's
-// loop would be used by the code that opened the dialog once the dialog returns.
+// deleteLater, but not before every open loop has returned and every hold below has ended: a
+// window deleted inside a dialog's loop would be used by the code that opened the dialog once the
+// dialog returns, and a handler that unloads its own window may still ask, refill or let events
+// through afterwards.
 void DeleteLaterOutsideModalLoops(QObject* object);
+
+// True while no loop is open and no hold is held: a window unloaded now may go.
+bool UnloadedFormsMayBeDeleted();
+
+// While one lives, an unloaded window stays in memory (hidden, out of the list of loaded windows)
+// and goes only once the last hold has ended. Held by code that lets events through itself, where
+// no modal loop counts it: the handler that called it goes on using its window afterwards.
+class HoldUnloadedForms
+{
+public:
+    HoldUnloadedForms();
+    ~HoldUnloadedForms();
+    HoldUnloadedForms(const HoldUnloadedForms&) = delete;
+    HoldUnloadedForms& operator=(const HoldUnloadedForms&) = delete;
+};
+
+// QCoreApplication::processEvents under a hold: what the events unload is deleted only later.
+void ProcessEventsHoldingForms(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 } // namespace qvl::ui

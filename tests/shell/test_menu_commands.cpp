@@ -391,6 +391,22 @@ TEST_F(MenuCommands, CtrlPPrintsWhileTheItemStaysHidden)
     pressCtrlP("P4");
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
+    // Nothing takes the key then: it reaches the window as any other key does.
+    struct KeyPressSpy : QObject
+    {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_P;
+            return false;
+        }
+    } spy;
+    frm1()->installEventFilter(&spy);
+    QTest::keyClick(frm1(), Qt::Key_P, Qt::ControlModifier);
+    frm1()->removeEventFilter(&spy);
+    // The toolkit takes the last key's modifiers for the keyboard's: a plain key leaves Ctrl up.
+    QTest::keyClick(frm1(), Qt::Key_Shift);
+    EXPECT_EQ(spy.presses, 1) << "Ctrl+P was taken with no database";
     shell::SetPrinterSource({});
 }
 

@@ -233,6 +233,28 @@ QImage pageImage(const QTextDocument& layout, const QMarginsF& marginsPx, const 
     return image;
 }
 
+// Each printed page against the lines it should hold printed by themselves, on a page of the
+// same size with nothing to cut them off.
+void expectEachPageShowsJust(QPdfWriter& writer, const QTextDocument& layout, const QList<QStringList>& pages,
+                             int pointSize)
+{
+    const QMarginsF margins = writer.pageLayout().marginsPixels(writer.resolution());
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QImage printed =
+            pageImage(layout, margins, [&](QPainter& painter) { shell::DrawPrintedPage(painter, layout, int(p)); });
+        const auto alone = shell::LayoutForPrinting(writer, pages[p].join(QStringLiteral("\r\n")), pointSize);
+        alone->setPageSize(layout.pageSize());
+        ASSERT_EQ(alone->pageCount(), 1);
+        const QImage expected = pageImage(*alone, margins, [&](QPainter& painter) {
+            QAbstractTextDocumentLayout::PaintContext whole;
+            whole.palette.setColor(QPalette::Text, Qt::black);
+            alone->documentLayout()->draw(&painter, whole);
+        });
+        EXPECT_TRUE(printed == expected);
+    }
+}
+
 // Stress marks over capitals reach above their line's box: a page must show its first line's
 // marks, and the foot of the page before must not show them.
 TEST_F(PrintNote, EveryPageShowsItsOwnLinesWholeAndNothingOfTheNext)
@@ -247,24 +269,32 @@ TEST_F(PrintNote, EveryPageShowsItsOwnLinesWholeAndNothingOfTheNext)
     const auto layout = shell::LayoutForPrinting(writer, lines.join(QStringLiteral("\r\n")), 12);
     // The device's own margins are kept.
     EXPECT_NEAR(writer.pageLayout().margins(QPageLayout::Millimeter).top(), 8, 0.01);
-    const QMarginsF margins = writer.pageLayout().marginsPixels(writer.resolution());
 
     const QList<QStringList> pages = PrintedPages(*layout);
     ASSERT_GE(pages.size(), 3);
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        SCOPED_TRACE(p);
-        const QImage printed =
-            pageImage(*layout, margins, [&](QPainter& painter) { shell::DrawPrintedPage(painter, *layout, int(p)); });
-        // The page's lines printed by themselves, with nothing to cut them off.
-        const auto alone = shell::LayoutForPrinting(writer, pages[p].join(QStringLiteral("\r\n")), 12);
-        ASSERT_EQ(alone->pageCount(), 1);
-        const QImage expected = pageImage(*alone, margins, [&](QPainter& painter) {
-            QAbstractTextDocumentLayout::PaintContext whole;
-            whole.palette.setColor(QPalette::Text, Qt::black);
-            alone->documentLayout()->draw(&painter, whole);
-        });
-        EXPECT_TRUE(printed == expected);
-    }
+    expectEachPageShowsJust(writer, *layout, pages, 12);
+}
+
+// A page body that holds its lines exactly: the last line's foot is the page's foot, and it is
+// still that page's line, not the next one's.
+TEST_F(PrintNote, ALineEndingAtThePagesFootIsPrintedOnThatPage)
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines.append(QStringLiteral("Строка номер %1").arg(i));
+    QPdfWriter writer(dir.filePath(QStringLiteral("exact.pdf")));
+    writer.setResolution(150);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    const auto layout = shell::LayoutForPrinting(writer, lines.join(QStringLiteral("\r\n")), 12);
+    const double lineHeight = layout->begin().layout()->lineAt(0).height();
+    ASSERT_GT(lineHeight, 0);
+    const int perPage = 5;
+    layout->setPageSize(QSizeF(layout->pageSize().width(), perPage * lineHeight));
+    ASSERT_EQ(layout->pageCount(), 3);
+    QList<QStringList> pages;
+    for (int p = 0; p < 3; ++p)
+        pages.append(lines.mid(p * perPage, perPage));
+    expectEachPageShowsJust(writer, *layout, pages, 12);
 }
 
 TEST_F(PrintNote, QuestionTextIsWrappedAt65)

@@ -1,6 +1,11 @@
 #include "test_ui_fixture.h"
 
+#include "ui/modal.h"
+
+#include <QDialog>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 using namespace qvl::ui;
 using namespace qvl::ui::testing;
@@ -113,6 +118,66 @@ TEST_F(FormRegistryTest, UnloadAllFormsSavesFirstThenUnloadsLastToFirstSkippingT
     EXPECT_EQ(LoadedFormCount(), 0);
     EXPECT_EQ(lastUnloaded, 1);
     EXPECT_TRUE(ref.isNull());
+}
+
+// A box that closes itself once its loop has run for a while (posted events delivered).
+void runBox()
+{
+    auto* box = new QDialog;
+    QTimer::singleShot(30, box, &QDialog::accept);
+    ExecModal(box);
+    delete box;
+}
+
+// A handler that unloads its own window and then asks, refills or lets events through still runs
+// on that window: it goes only once the handler is over.
+TEST_F(FormRegistryTest, AWindowThatUnloadsItselfOutlivesWhatItsHandlerDoesNext)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> next;
+    } cases[] = {
+        {"a box", [] { runBox(); }},
+        {"a box, then another",
+         [] {
+             runBox();
+             runBox();
+         }},
+        {"a box, then events let through",
+         [] {
+             runBox();
+             for (int i = 0; i < 5; ++i) {
+                 QTest::qSleep(5);
+                 ProcessEventsHoldingForms();
+             }
+         }},
+        {"a loop of its own under a hold",
+         [] {
+             const HoldUnloadedForms hold;
+             QEventLoop loop;
+             QTimer::singleShot(30, &loop, &QEventLoop::quit);
+             loop.exec();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestForm* w = loadForm("Frm1a");
+        w->show();
+        QPointer<TestForm> watch(w);
+        // The handler: the window unloads itself, then goes on.
+        UnloadForm(w);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(IsFormRegistered(w));
+        c.next();
+        if (watch.isNull()) {
+            ADD_FAILURE() << "deleted under the handler that unloaded it";
+            continue;
+        }
+        EXPECT_EQ(w->objectName(), QStringLiteral("Frm1a"));
+        // Back in the event loop it goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 2000));
+    }
 }
 
 TEST_F(FormRegistryTest, DeletedWindowLeavesTheList)

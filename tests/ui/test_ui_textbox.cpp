@@ -500,6 +500,42 @@ TEST_F(TextBoxTest, FirstKeyInAListWithoutASelectionSelectsTheFirstRow)
     }
 }
 
+// A chord is not the first key: with Ctrl, Alt or Meta held the list keeps its usual keys, from
+// the current row (a Ctrl+Space that switches the keyboard layout must not pick the first note).
+TEST_F(TextBoxTest, AChordInAListWithoutASelectionIsNotTheFirstKey)
+{
+    const struct
+    {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current; // the current row, not selected
+        int selected;
+    } cases[] = {
+        {"Ctrl+Space on the current row", Qt::Key_Space, Qt::ControlModifier, 2, 2},
+        {"Alt+Space on the current row", Qt::Key_Space, Qt::AltModifier, 2, 2},
+        {"Meta+Space on the current row", Qt::Key_Space, Qt::MetaModifier, 2, 2},
+        {"Ctrl+Down from the current row", Qt::Key_Down, Qt::ControlModifier, 1, 2},
+        {"Alt+Down from the current row", Qt::Key_Down, Qt::AltModifier, 1, 2},
+        {"Meta+Up from the current row", Qt::Key_Up, Qt::MetaModifier, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto box = std::make_unique<ListBox>();
+        window->layout()->addWidget(box.get());
+        box->show();
+        box->setSelectionMode(QAbstractItemView::SingleSelection);
+        box->setTexts({"a", "b", "c", "d"});
+        box->setFocus(Qt::TabFocusReason);
+        if (c.current >= 0)
+            box->selectionModel()->setCurrentIndex(box->model()->index(c.current, 0), QItemSelectionModel::NoUpdate);
+        ASSERT_EQ(GetListCurSel(box.get()), -1);
+
+        QTest::keyClick(box.get(), c.key, c.modifiers);
+        EXPECT_EQ(GetListCurSel(box.get()), c.selected);
+    }
+}
+
 TEST_F(TextBoxTest, ClipboardTextEntersAsCrLfAndLeavesAsLf)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -206,6 +206,39 @@ TEST_F(WindowOpsTest, PlacedOverAnOwnerNearTheScreensEdgeTheWindowLiesWhollyOnIt
     }
 }
 
+// Placed before either window has a frame, the window is measured without one; the frame the
+// window manager adds when it shows would then reach past the screen's edge.
+TEST_F(WindowOpsTest, PlacedAtTheScreensEdgeBeforeItsFrameIsKnownTheShownWindowStaysOnIt)
+{
+    const QRect work = ScreenOf(nullptr)->availableGeometry();
+    const struct
+    {
+        const char* where;
+        QPoint owner;
+    } cases[] = {
+        {"bottom right corner", work.bottomRight() - QPoint(199, 149)},
+        {"right edge", QPoint(work.right() - 199, work.top() + 30)},
+        {"bottom edge", QPoint(work.left() + 40, work.bottom() - 149)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TestForm* owner = loadForm("Frm1");
+        owner->resize(200, 150);
+        owner->move(c.owner);
+        TestForm* w = loadForm("Frm5");
+        w->resize(300, 250);
+        PlaceFormOverOwner(w);
+        ASSERT_FALSE(FrameKnown(w));
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(w); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return work.contains(w->frameGeometry()); }, 2000))
+            << "frame at " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " size "
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        delete w;
+        delete owner;
+    }
+}
+
 TEST_F(WindowOpsTest, PlaceFormOverOwnerForTheOnlyWindowDoesNothing)
 {
     TestForm* only = loadForm("Frm2");

@@ -2,11 +2,9 @@
 
 #include "ui/form.h"
 #include "ui/formregistry.h"
+#include "ui/modal.h"
 #include "ui/msgbox.h"
 #include "ui/windowops.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace qvl::store {
 
@@ -35,7 +33,7 @@ std::optional<QString> StoreMessages::inputBox(const QString& prompt, const QStr
 
 void StoreMessages::doEvents()
 {
-    QCoreApplication::processEvents();
+    ProcessEventsHoldingForms();
 }
 
 std::optional<QString> StoreProgressPopup::find()
@@ -52,7 +50,7 @@ void StoreProgressPopup::showAndRepaint()
         return;
     popup->show();
     popup->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsHoldingForms(QEventLoop::ExcludeUserInputEvents);
 }
 
 void StoreProgressPopup::setCaption(const QString& caption)
@@ -61,7 +59,7 @@ void StoreProgressPopup::setCaption(const QString& caption)
     if (!popup)
         return;
     SetCaption(popup, caption);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsHoldingForms(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace qvl::store

@@ -15,7 +15,6 @@
 #include "ui/windowops.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,7 +176,7 @@ public:
                     .arg(written)
                     .arg(count));
         }
-        QCoreApplication::processEvents(m_popup ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        ui::ProcessEventsHoldingForms(m_popup ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         return !m_stop;
     }
 

@@ -163,7 +163,8 @@ void Frm7a::formUnload()
 
 bool Frm7a::event(QEvent* event)
 {
-    handleFormEvent(event);
+    if (handleFormEvent(event))
+        return true;
     return QDialog::event(event);
 }
 
@@ -368,6 +369,9 @@ TextAnswer Frm7aPrompter::ask(const TextRequest& request)
     if (ui::QuitRequestedDuringRun())
         return stopped;
 
+    // The window unloads itself inside its own loop, which no modal count sees; its answer is read
+    // after that.
+    const ui::HoldUnloadedForms hold;
     QPointer<Frm7a> window = new Frm7a(m_messages, m_programFolder); // owns itself; unloading deletes it
     window->load();
     window->setUp(request);
