@@ -33,14 +33,28 @@ cmp -s "$build/quorvel" "$folder/quorvel" || fail "the program is not the built 
 entry=$HOME/.local/share/applications/quorvel.desktop
 expected_entry="[Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=Quorvel
 Comment=Личный органайзер заметок
 Exec=\"$folder/quorvel\" %f
 TryExec=$folder/quorvel
 Terminal=false
-Categories=Office;Utility;"
+Categories=Office;"
 expect_same "desktop entry" "$expected_entry" "$(cat "$entry")"
+
+# The distribution's own check, where it is installed: the menu tools refuse an entry it rejects.
+# Hints count too: they name entries that the menu shows wrongly.
+validate() { # entry
+    command -v desktop-file-validate >/dev/null || return 0
+    local out
+    if ! out=$(desktop-file-validate "$1" 2>&1); then
+        fail "desktop-file-validate rejects $1: $out"
+    elif [ -n "$out" ]; then
+        fail "desktop-file-validate on $1: $out"
+    fi
+}
+command -v desktop-file-validate >/dev/null || echo "desktop-file-validate not installed: entries not validated"
+validate "$entry"
 
 # Notes and settings written by the program beside it are left as they are by a rebuild's install.
 printf 'notes' >"$folder/quorvel.qvl"
@@ -76,6 +90,14 @@ expect_same "quoted Exec" \
     "$(grep '^Exec=' "$odd_entry")"
 expect_same "TryExec" "TryExec=$work/Мои \"заметки\" \$HOME \`x\` 100% \\\\ конец/quorvel" \
     "$(grep '^TryExec=' "$odd_entry")"
+validate "$odd_entry"
+
+# Told not to, an install leaves the entry as it was, and the program still goes in.
+before=$(stamp "$odd_entry")
+other=$work/other
+"$install" --no-desktop-entry "$build/quorvel" "$other" || fail "install without an entry exited $?"
+cmp -s "$build/quorvel" "$other/quorvel" || fail "no program in the folder installed without an entry"
+expect_same "the entry after an install without one" "$before" "$(stamp "$odd_entry")"
 
 # A folder standing where the program would go stops the install and is left as it was.
 blocked=$work/blocked
