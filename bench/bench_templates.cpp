@@ -1,8 +1,9 @@
-// The template generator writing 100,000 notes from the default templates, in its timed batches,
-// against a bare SQLite insert of the same rows in one transaction, the two in turns on fresh files
-// in the same run. Both sides draw the same number of random numbers from the system's source for
-// each row, so that a slow source weighs on both alike. Then the random-string tags of one long
-// text expanded against a one-pass expansion of the same tags from the same numbers.
+// The template generator writing 1,000,000 notes from the default templates, in its timed batches,
+// timed in turns on fresh files in the same run against two floors: the same rows, made before the
+// clock starts, inserted by bare SQLite calls in one transaction; and that insert with each row
+// taking the same random draws from the system's source as the program's row, so that what the
+// draws cost shows on its own. Then the random-string tags of one long text expanded against a
+// one-pass expansion of the same tags from the same numbers.
 
 #include "benchsupport.h"
 
@@ -23,7 +24,7 @@ using namespace qvl;
 
 namespace {
 
-constexpr int kTemplateNotes = 100000;
+constexpr int kTemplateNotes = 1000000;
 
 const QString kGroup = QStringLiteral("_Test_generators_record");
 const QString kTitle = QStringLiteral("Текст заголовка (<#>)");
@@ -81,36 +82,44 @@ qint64 templateRun(const QString& path)
     return countRows(path);
 }
 
-// The system's source, counting what is drawn from it.
-struct CountingSource : tools::IRandomSource
+// The system's source, keeping the range of every whole number drawn from it.
+struct RecordingSource : tools::IRandomSource
 {
-    double nextDouble() override
+    double nextDouble() override { std::abort(); }
+    int nextBelow(int n) override
     {
-        ++draws;
-        return tools::SystemRandomSource().nextDouble();
+        ranges.push_back(n);
+        return tools::SystemRandomSource().nextBelow(n);
     }
-    qint64 draws = 0;
+    std::vector<int> ranges;
 };
 
 struct BareRows
 {
     std::vector<QString> titles;
     std::vector<QString> texts;
-    std::vector<qint64> draws; // the random numbers each row's strings took
+    std::vector<int> draws; // the ranges of the random numbers one row's strings take, in order
     QString group;
 };
 
-// The same rows, made before the clock starts.
+// The same rows, made before the clock starts. Every row takes the same draws: the tags are the
+// same in every row.
 BareRows bareRows()
 {
     BareRows rows;
+    rows.titles.reserve(kTemplateNotes);
+    rows.texts.reserve(kTemplateNotes);
     for (int i = 1; i <= kTemplateNotes; ++i) {
         QString title = kTitle;
-        title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-        CountingSource source;
+        title.replace(tools::kNumberTag,
+                      QStringLiteral("%1").arg(i, int(QString::number(kTemplateNotes).size()), 10, QLatin1Char('0')));
+        RecordingSource source;
         rows.titles.push_back(tools::ExpandGeneratorTags(title, source).text);
         rows.texts.push_back(tools::ExpandGeneratorTags(kText, source).text);
-        rows.draws.push_back(source.draws);
+        if (i == 1)
+            rows.draws = source.ranges;
+        else if (source.ranges != rows.draws)
+            std::abort();
     }
     rows.group = kGroup;
     return rows;
@@ -122,11 +131,10 @@ void bindText(sqlite3_stmt* insert, int index, const QString& text)
     sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// The rows inserted into the file at path in one transaction, each after drawing as many random
-// numbers from the system's source as its strings took.
-qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
+// The rows inserted into the file at path in one transaction; with draws, each after taking as
+// many random numbers of the same ranges from the system's source as its strings took.
+qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows, bool draws)
 {
-    std::vector<quint64> random(std::size_t(*std::max_element(rows.draws.begin(), rows.draws.end())));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         std::abort();
@@ -135,9 +143,14 @@ qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
                        &insert, nullptr);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         std::abort();
+    tools::IRandomSource& random = tools::SystemRandomSource();
     for (int i = 0; i < kTemplateNotes; ++i) {
-        QRandomGenerator::system()->fillRange(random.data(), qsizetype(rows.draws[std::size_t(i)]));
-        benchmark::DoNotOptimize(random.data());
+        if (draws) {
+            int sum = 0;
+            for (const int n : rows.draws)
+                sum += random.nextBelow(n);
+            benchmark::DoNotOptimize(sum);
+        }
         bindText(insert, 1, rows.group);
         bindText(insert, 2, rows.titles[std::size_t(i)]);
         bindText(insert, 3, rows.texts[std::size_t(i)]);
@@ -152,21 +165,24 @@ qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
     return countRows(path);
 }
 
-// The two in turns, on fresh files: every commit waits on the disk, which other work shares.
+// The three in turns, on fresh files: every commit waits on the disk, which other work shares.
 void TemplateNotes(benchmark::State& state)
 {
     const BareRows rows = bareRows();
     QString path;
     QString barePath;
-    bench::timedInTurns(
-        state, {"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
-        {"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
-         [&] { return bareInsertOneTransaction(barePath, rows); }});
+    QString drawsPath;
+    bench::timedInRotation(
+        state, {{"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
+                {"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
+                 [&] { return bareInsertOneTransaction(barePath, rows, false); }},
+                {"BareInsertWithDraws", [&] { drawsPath = freshFile("draws.qvl"); },
+                 [&] { return bareInsertOneTransaction(drawsPath, rows, true); }}});
 }
 
 } // namespace
 
-BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- Tag expansion -----------------------------------------------------------------------------
 // "ab <~(1,1)> " repeated: the expansion against a one-pass floor that reads the same tags with the
@@ -302,8 +318,9 @@ int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    int status = bench::printRatios({{"TemplateNotes", "BareInsertOneTransaction",
-                                      "bare insert in one transaction, the same random draws per row"}});
+    int status = bench::printRatios(
+        {{"TemplateNotes", "BareInsertOneTransaction", "the rows made beforehand, inserted in one transaction"},
+         {"TemplateNotes", "BareInsertWithDraws", "that insert with the same random draws per row"}});
     for (const int tags : {10000, 160000}) {
         const std::string name = "TagExpansion/" + std::to_string(tags);
         if (bench::printRatio(name, name + "/one pass", "one pass"))
