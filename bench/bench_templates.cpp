@@ -265,7 +265,7 @@ BENCHMARK(TagExpansion)
     ->Arg(160000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(15);
 
 // ---- Random-string tags ------------------------------------------------------------------------
 // A tag's string of the longest length, by class mask, timed in turns with a bare fill: the same
@@ -312,7 +312,7 @@ BENCHMARK(RandomStringAgainstBareFill)
     ->Arg(127)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(15);
 
 int main(int argc, char** argv)
 {

@@ -30,25 +30,18 @@ struct CharTable
 
 CharTable MakeCharTable(int mask)
 {
+    // The codes of each class.
+    static constexpr struct
+    {
+        int bit, from, to;
+    } kRanges[] = {{kRandomUpperAnsi, 128, 255}, {kRandomSmall, 97, 122},  {kRandomCapitals, 65, 90},
+                   {kRandomSymbols, 33, 47},     {kRandomSymbols, 58, 64}, {kRandomSymbols, 91, 96},
+                   {kRandomSymbols, 123, 126},   {kRandomDigits, 48, 57},  {kRandomSpace, 32, 32},
+                   {kRandomLineFeed, 10, 10}};
     std::array<bool, 256> allowed{};
-    if (mask & kRandomUpperAnsi)
-        Allow(allowed, 128, 255);
-    if (mask & kRandomSmall)
-        Allow(allowed, 97, 122);
-    if (mask & kRandomCapitals)
-        Allow(allowed, 65, 90);
-    if (mask & kRandomSymbols) {
-        Allow(allowed, 33, 47);
-        Allow(allowed, 58, 64);
-        Allow(allowed, 91, 96);
-        Allow(allowed, 123, 126);
-    }
-    if (mask & kRandomDigits)
-        Allow(allowed, 48, 57);
-    if (mask & kRandomSpace)
-        Allow(allowed, 32, 32);
-    if (mask & kRandomLineFeed)
-        Allow(allowed, 10, 10);
+    for (const auto& range : kRanges)
+        if (mask & range.bit)
+            Allow(allowed, range.from, range.to);
     CharTable table;
     int count = 0;
     for (int code = 0; code < 256; ++code)

@@ -9,16 +9,8 @@ set -uo pipefail
 scripts=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_same() { # what expected actual
-    [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
-stamp() { stat -c '%i %s %Y' -- "$1" && sha256sum <"$1"; }
+# shellcheck source=checks.sh
+source "$(dirname -- "$0")/checks.sh"
 
 tree=$work/tree
 mkdir -p "$tree/scripts" "$work/bin" "$work/home"
@@ -99,8 +91,4 @@ tests in build-asan" "$(cat "$log")"
 # A ctest that finds no tests fails the command.
 if run env FAKE_NO_TESTS=1 "$tree/scripts/test.sh"; then fail "test.sh passed with no tests found"; fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all passed"
+report

@@ -8,17 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=
 mkdir -p "$HOME"
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_same() { # what expected actual
-    [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
-# inode, size, modification time and content of a file
-stamp() { stat -c '%i %s %Y' -- "$1" && sha256sum <"$1"; }
+# shellcheck source=checks.sh
+source "$(dirname -- "$0")/checks.sh"
 
 build=$work/build
 mkdir -p "$build"
@@ -107,8 +98,4 @@ if "$install" "$build/quorvel" "$blocked" 2>/dev/null; then fail "install over a
 expect_same "the folder in the program's place" "keep" "$(cat "$blocked/quorvel/inside")"
 expect_same "leftovers beside it" "quorvel" "$(cd "$blocked" && ls -A)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all passed"
+report
