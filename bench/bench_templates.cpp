@@ -269,7 +269,8 @@ BENCHMARK(TagExpansion)
 
 // ---- Random-string tags ------------------------------------------------------------------------
 // A tag's string of the longest length, by class mask, timed in turns with a bare fill: the same
-// number of draws from the same source, each stored through a fixed table.
+// draws from the same source (one whole number a character, in the range the mask's string draws
+// from), each stored through a fixed table.
 // Equal ratios for every mask show a cost linear in the length whatever the class.
 
 namespace {
@@ -280,6 +281,9 @@ void RandomStringAgainstBareFill(benchmark::State& state)
     const qint64 length = tools::kMaxRandomStringLength;
     static const QString kTable = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const std::string name = "RandomString/" + std::to_string(mask);
+    RecordingSource one;
+    tools::GenerateRandomString(1, mask, one);
+    const int range = one.ranges.at(0);
     bench::timedInTurns(state,
                         {name, [] {},
                          [&] {
@@ -294,7 +298,7 @@ void RandomStringAgainstBareFill(benchmark::State& state)
                              tools::IRandomSource& source = tools::SystemRandomSource();
                              QString fill(length, Qt::Uninitialized);
                              for (QChar& c : fill)
-                                 c = kTable[qsizetype(source.nextDouble() * double(kTable.size()))];
+                                 c = kTable[source.nextBelow(range) % kTable.size()];
                              benchmark::DoNotOptimize(fill.constData());
                              return qint64(fill.size());
                          }});
