@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <vector>
 
 using namespace qvl;
@@ -165,6 +167,52 @@ qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows, bool 
     return countRows(path);
 }
 
+// The thread's processor time of each run of a side, by side: what the run does itself, without
+// the waits on the disk, which other work on the machine stretches.
+std::map<std::string, std::vector<double>>& cpuTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+bench::Side cpuTimed(bench::Side side)
+{
+    side.run = [name = side.name, run = side.run] {
+        const double start = threadCpuSeconds();
+        const qint64 rows = run();
+        cpuTimes()[name].push_back(threadCpuSeconds() - start);
+        return rows;
+    };
+    return side;
+}
+
+// The median of a side's warm runs (every one after the first).
+double warmCpuMedian(const std::string& name)
+{
+    std::vector<double> t = cpuTimes()[name];
+    if (t.size() > 1)
+        t.erase(t.begin());
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+}
+
+void printCpuRatio(const std::string& name, const std::string& floor, const char* floorLabel)
+{
+    if (cpuTimes()[name].empty() || cpuTimes()[floor].empty())
+        return;
+    const double figure = warmCpuMedian(name);
+    const double base = warmCpuMedian(floor);
+    std::printf("%s, processor time: %.1f ms, %s %.1f ms, ratio %.2f\n", name.c_str(), figure * 1000, floorLabel,
+                base * 1000, figure / base);
+}
+
 // The three in turns, on fresh files: every commit waits on the disk, which other work shares.
 void TemplateNotes(benchmark::State& state)
 {
@@ -172,17 +220,17 @@ void TemplateNotes(benchmark::State& state)
     QString path;
     QString barePath;
     QString drawsPath;
-    bench::timedInRotation(
-        state, {{"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
-                {"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
-                 [&] { return bareInsertOneTransaction(barePath, rows, false); }},
-                {"BareInsertWithDraws", [&] { drawsPath = freshFile("draws.qvl"); },
-                 [&] { return bareInsertOneTransaction(drawsPath, rows, true); }}});
+    bench::timedInRotation(state, {cpuTimed({"TemplateNotes", [&] { path = freshFile("generator.qvl"); },
+                                             [&] { return templateRun(path); }}),
+                                   cpuTimed({"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
+                                             [&] { return bareInsertOneTransaction(barePath, rows, false); }}),
+                                   cpuTimed({"BareInsertWithDraws", [&] { drawsPath = freshFile("draws.qvl"); },
+                                             [&] { return bareInsertOneTransaction(drawsPath, rows, true); }})});
 }
 
 } // namespace
 
-BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // ---- Tag expansion -----------------------------------------------------------------------------
 // "ab <~(1,1)> " repeated: the expansion against a one-pass floor that reads the same tags with the
@@ -325,6 +373,8 @@ int main(int argc, char** argv)
     int status = bench::printRatios(
         {{"TemplateNotes", "BareInsertOneTransaction", "the rows made beforehand, inserted in one transaction"},
          {"TemplateNotes", "BareInsertWithDraws", "that insert with the same random draws per row"}});
+    printCpuRatio("TemplateNotes", "BareInsertOneTransaction", "the rows made beforehand");
+    printCpuRatio("TemplateNotes", "BareInsertWithDraws", "with the same draws");
     for (const int tags : {10000, 160000}) {
         const std::string name = "TagExpansion/" + std::to_string(tags);
         if (bench::printRatio(name, name + "/one pass", "one pass"))
