@@ -13,9 +13,9 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace qvl;
 
