@@ -12,8 +12,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace qvl;
 
@@ -68,6 +70,12 @@ void freshCopy()
     QFile::remove(data().work + QStringLiteral("-journal"));
     if (!QFile::copy(data().notes, data().work))
         std::abort();
+    // On the disk before the clock starts: otherwise the save's first sync writes out whatever
+    // part of the copy the system has not written yet, a share that differs from run to run.
+    const int fd = ::open(QFile::encodeName(data().work).constData(), O_RDWR);
+    if (fd < 0 || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
 }
 
 // The main window as the save reads it: the loaded note, its text edited.
@@ -191,7 +199,7 @@ void SaveLongNote(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SaveLongNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(SaveLongNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,9 @@
-// The template generator writing 100,000 notes from the default templates, in its timed batches,
-// against a bare SQLite insert of the same rows in one transaction, the two in turns on fresh files
-// in the same run. Both sides draw the same number of random numbers from the system's source for
-// each row, so that a slow source weighs on both alike. Then the random-string tags of one long
-// text expanded against a one-pass expansion of the same tags from the same numbers.
+// The template generator writing 1,000,000 notes from the default templates, in its timed batches,
+// timed in turns on fresh files in the same run against two floors: the same rows, made before the
+// clock starts, inserted by bare SQLite calls in one transaction; and that insert with each row
+// taking the same random draws from the system's source as the program's row, so that what the
+// draws cost shows on its own. Then the random-string tags of one long text expanded against a
+// one-pass expansion of the same tags from the same numbers.
 
 #include "benchsupport.h"
 
@@ -17,13 +18,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <vector>
 
 using namespace qvl;
 
 namespace {
 
-constexpr int kTemplateNotes = 100000;
+constexpr int kTemplateNotes = 1000000;
 
 const QString kGroup = QStringLiteral("_Test_generators_record");
 const QString kTitle = QStringLiteral("Текст заголовка (<#>)");
@@ -81,36 +84,44 @@ qint64 templateRun(const QString& path)
     return countRows(path);
 }
 
-// The system's source, counting what is drawn from it.
-struct CountingSource : tools::IRandomSource
+// The system's source, keeping the range of every whole number drawn from it.
+struct RecordingSource : tools::IRandomSource
 {
-    double nextDouble() override
+    double nextDouble() override { std::abort(); }
+    int nextBelow(int n) override
     {
-        ++draws;
-        return tools::SystemRandomSource().nextDouble();
+        ranges.push_back(n);
+        return tools::SystemRandomSource().nextBelow(n);
     }
-    qint64 draws = 0;
+    std::vector<int> ranges;
 };
 
 struct BareRows
 {
     std::vector<QString> titles;
     std::vector<QString> texts;
-    std::vector<qint64> draws; // the random numbers each row's strings took
+    std::vector<int> draws; // the ranges of the random numbers one row's strings take, in order
     QString group;
 };
 
-// The same rows, made before the clock starts.
+// The same rows, made before the clock starts. Every row takes the same draws: the tags are the
+// same in every row.
 BareRows bareRows()
 {
     BareRows rows;
+    rows.titles.reserve(kTemplateNotes);
+    rows.texts.reserve(kTemplateNotes);
     for (int i = 1; i <= kTemplateNotes; ++i) {
         QString title = kTitle;
-        title.replace(tools::kNumberTag, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-        CountingSource source;
+        title.replace(tools::kNumberTag,
+                      QStringLiteral("%1").arg(i, int(QString::number(kTemplateNotes).size()), 10, QLatin1Char('0')));
+        RecordingSource source;
         rows.titles.push_back(tools::ExpandGeneratorTags(title, source).text);
         rows.texts.push_back(tools::ExpandGeneratorTags(kText, source).text);
-        rows.draws.push_back(source.draws);
+        if (i == 1)
+            rows.draws = source.ranges;
+        else if (source.ranges != rows.draws)
+            std::abort();
     }
     rows.group = kGroup;
     return rows;
@@ -122,11 +133,10 @@ void bindText(sqlite3_stmt* insert, int index, const QString& text)
     sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// The rows inserted into the file at path in one transaction, each after drawing as many random
-// numbers from the system's source as its strings took.
-qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
+// The rows inserted into the file at path in one transaction; with draws, each after taking as
+// many random numbers of the same ranges from the system's source as its strings took.
+qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows, bool draws)
 {
-    std::vector<quint64> random(std::size_t(*std::max_element(rows.draws.begin(), rows.draws.end())));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         std::abort();
@@ -135,9 +145,14 @@ qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
                        &insert, nullptr);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         std::abort();
+    tools::IRandomSource& random = tools::SystemRandomSource();
     for (int i = 0; i < kTemplateNotes; ++i) {
-        QRandomGenerator::system()->fillRange(random.data(), qsizetype(rows.draws[std::size_t(i)]));
-        benchmark::DoNotOptimize(random.data());
+        if (draws) {
+            int sum = 0;
+            for (const int n : rows.draws)
+                sum += random.nextBelow(n);
+            benchmark::DoNotOptimize(sum);
+        }
         bindText(insert, 1, rows.group);
         bindText(insert, 2, rows.titles[std::size_t(i)]);
         bindText(insert, 3, rows.texts[std::size_t(i)]);
@@ -152,21 +167,70 @@ qint64 bareInsertOneTransaction(const QString& path, const BareRows& rows)
     return countRows(path);
 }
 
-// The two in turns, on fresh files: every commit waits on the disk, which other work shares.
+// The thread's processor time of each run of a side, by side: what the run does itself, without
+// the waits on the disk, which other work on the machine stretches.
+std::map<std::string, std::vector<double>>& cpuTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+bench::Side cpuTimed(bench::Side side)
+{
+    side.run = [name = side.name, run = side.run] {
+        const double start = threadCpuSeconds();
+        const qint64 rows = run();
+        cpuTimes()[name].push_back(threadCpuSeconds() - start);
+        return rows;
+    };
+    return side;
+}
+
+// The median of a side's warm runs (every one after the first).
+double warmCpuMedian(const std::string& name)
+{
+    std::vector<double> t = cpuTimes()[name];
+    if (t.size() > 1)
+        t.erase(t.begin());
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+}
+
+void printCpuRatio(const std::string& name, const std::string& floor, const char* floorLabel)
+{
+    if (cpuTimes()[name].empty() || cpuTimes()[floor].empty())
+        return;
+    const double figure = warmCpuMedian(name);
+    const double base = warmCpuMedian(floor);
+    std::printf("%s, processor time: %.1f ms, %s %.1f ms, ratio %.2f\n", name.c_str(), figure * 1000, floorLabel,
+                base * 1000, figure / base);
+}
+
+// The three in turns, on fresh files: every commit waits on the disk, which other work shares.
 void TemplateNotes(benchmark::State& state)
 {
     const BareRows rows = bareRows();
     QString path;
     QString barePath;
-    bench::timedInTurns(
-        state, {"TemplateNotes", [&] { path = freshFile("generator.qvl"); }, [&] { return templateRun(path); }},
-        {"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
-         [&] { return bareInsertOneTransaction(barePath, rows); }});
+    QString drawsPath;
+    bench::timedInRotation(state, {cpuTimed({"TemplateNotes", [&] { path = freshFile("generator.qvl"); },
+                                             [&] { return templateRun(path); }}),
+                                   cpuTimed({"BareInsertOneTransaction", [&] { barePath = freshFile("bare.qvl"); },
+                                             [&] { return bareInsertOneTransaction(barePath, rows, false); }}),
+                                   cpuTimed({"BareInsertWithDraws", [&] { drawsPath = freshFile("draws.qvl"); },
+                                             [&] { return bareInsertOneTransaction(drawsPath, rows, true); }})});
 }
 
 } // namespace
 
-BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(TemplateNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // ---- Tag expansion -----------------------------------------------------------------------------
 // "ab <~(1,1)> " repeated: the expansion against a one-pass floor that reads the same tags with the
@@ -249,11 +313,12 @@ BENCHMARK(TagExpansion)
     ->Arg(160000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(15);
 
 // ---- Random-string tags ------------------------------------------------------------------------
 // A tag's string of the longest length, by class mask, timed in turns with a bare fill: the same
-// number of draws from the same source, each stored through a fixed table.
+// draws from the same source (one whole number a character, in the range the mask's string draws
+// from), each stored through a fixed table.
 // Equal ratios for every mask show a cost linear in the length whatever the class.
 
 namespace {
@@ -264,6 +329,9 @@ void RandomStringAgainstBareFill(benchmark::State& state)
     const qint64 length = tools::kMaxRandomStringLength;
     static const QString kTable = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const std::string name = "RandomString/" + std::to_string(mask);
+    RecordingSource one;
+    tools::GenerateRandomString(1, mask, one);
+    const int range = one.ranges.at(0);
     bench::timedInTurns(state,
                         {name, [] {},
                          [&] {
@@ -278,7 +346,7 @@ void RandomStringAgainstBareFill(benchmark::State& state)
                              tools::IRandomSource& source = tools::SystemRandomSource();
                              QString fill(length, Qt::Uninitialized);
                              for (QChar& c : fill)
-                                 c = kTable[qsizetype(source.nextDouble() * double(kTable.size()))];
+                                 c = kTable[source.nextBelow(range) % kTable.size()];
                              benchmark::DoNotOptimize(fill.constData());
                              return qint64(fill.size());
                          }});
@@ -296,14 +364,17 @@ BENCHMARK(RandomStringAgainstBareFill)
     ->Arg(127)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(15);
 
 int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    int status = bench::printRatios({{"TemplateNotes", "BareInsertOneTransaction",
-                                      "bare insert in one transaction, the same random draws per row"}});
+    int status = bench::printRatios(
+        {{"TemplateNotes", "BareInsertOneTransaction", "the rows made beforehand, inserted in one transaction"},
+         {"TemplateNotes", "BareInsertWithDraws", "that insert with the same random draws per row"}});
+    printCpuRatio("TemplateNotes", "BareInsertOneTransaction", "the rows made beforehand");
+    printCpuRatio("TemplateNotes", "BareInsertWithDraws", "with the same draws");
     for (const int tags : {10000, 160000}) {
         const std::string name = "TagExpansion/" + std::to_string(tags);
         if (bench::printRatio(name, name + "/one pass", "one pass"))

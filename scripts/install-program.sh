@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Puts the built program into its program folder and writes the desktop entry that starts it from
-# there. Only the executable is replaced: the notes and the settings file beside it are never touched.
+# Puts the built program into its program folder and, unless told not to, writes the desktop entry
+# that starts it from there. Only the executable is replaced: the notes and the settings file beside
+# it are never touched.
 #
-# Usage: scripts/install-program.sh EXECUTABLE FOLDER
+# Usage: scripts/install-program.sh [--no-desktop-entry] EXECUTABLE FOLDER
 set -euo pipefail
 
+entry=1
+if [ "${1-}" = --no-desktop-entry ]; then
+    entry=0
+    shift
+fi
 if [ $# -ne 2 ]; then
-    echo "usage: $0 EXECUTABLE FOLDER" >&2
+    echo "usage: $0 [--no-desktop-entry] EXECUTABLE FOLDER" >&2
     exit 2
 fi
 source_exe=$1
@@ -56,16 +62,18 @@ desktop_exec_argument() {
     desktop_string "\"$s\""
 }
 
+[ "$entry" -eq 1 ] || exit 0
+
 applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 mkdir -p -- "$applications"
 replace_file "$applications/quorvel.desktop" 644 <<EOF
 [Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=Quorvel
 Comment=Личный органайзер заметок
 Exec=$(desktop_exec_argument "$target") %f
 TryExec=$(desktop_string "$target")
 Terminal=false
-Categories=Office;Utility;
+Categories=Office;
 EOF

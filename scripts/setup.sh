@@ -7,7 +7,7 @@ packages=(
     libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libcrypto++-dev
     libxcb1-dev xvfb xauth x11-utils fonts-dejavu-core sqlite3
     dbus-x11 at-spi2-core python3-pyatspi xdotool
-    xdg-utils
+    xdg-utils desktop-file-utils
     libsm-dev libice-dev x11-session-utils x11-xserver-utils
 )
 missing=()

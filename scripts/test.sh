@@ -47,12 +47,16 @@ rerun_skipped_unprivileged() {
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every option is named: build/ is shared with scripts/run.sh, which turns the tests off, and a
+# cache keeps what an earlier configure left. A ctest that finds no tests fails.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVL_BUILD_TESTS=ON -DQVL_BUILD_BENCH=ON \
+    -DQVL_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" | tee "$log"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" | tee "$log"
 rerun_skipped_unprivileged build "$log"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVL_SANITIZE=ON -DQVL_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVL_BUILD_TESTS=ON -DQVL_BUILD_BENCH=OFF \
+    -DQVL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee "$log"
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" | tee "$log"
 rerun_skipped_unprivileged build-asan "$log"

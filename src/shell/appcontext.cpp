@@ -262,11 +262,7 @@ void AppContext::StartApplication()
     m_store->buildPcUserStamp();
     ui::ProcessEventsHoldingForms();
 
-    QPointer<ui::Frm0_PopUp> popup = new ui::Frm0_PopUp;
-    popup->load();
-    // The list fill builds the pop-up's captions on its Tag.
-    popup->setTag(QStringLiteral("Подключение"));
-    popup->textBox()->setPlainText(ui::ToLf(ui::PopUpConnectingText()));
+    QPointer<ui::Frm0_PopUp> popup = ui::LoadWaitPopUp(QStringLiteral("Подключение"), ui::PopUpConnectingText());
 
     ui::ClipMainWindowToWorkArea(true);
     m_store->disconnectDatabase(false);

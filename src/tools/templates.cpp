@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,15 +114,14 @@ ExpandedText ExpandGeneratorTags(const QString& text, IRandomSource& random)
             out.ok = false;
             break;
         }
-        const std::optional<QString> generated = GenerateRandomString(*length, static_cast<int>(mask), random);
-        if (!generated) {
+        if (result.isEmpty())
+            result.reserve(text.size() + std::clamp(*length, qint64(0), kMaxRandomStringLength));
+        result += s.sliced(copied, start - copied);
+        copied = start;
+        if (!AppendRandomString(result, *length, static_cast<int>(mask), random)) {
             out.ok = false;
             break;
         }
-        if (result.isEmpty())
-            result.reserve(text.size() + generated->size());
-        result += s.sliced(copied, start - copied);
-        result += *generated;
         // The search goes on behind the tag in the template: generated text is never scanned.
         copied = end + kTagClose.size();
     }
@@ -178,12 +178,19 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
     };
 
     const QString templateText = QString(textTemplate).replace(kRequestTag, QString(mark));
+    // Looked for once: a run makes up to millions of notes from the same two templates.
+    const bool numberedTitle = titleTemplate.contains(kNumberTag);
+    const bool numberedText = templateText.contains(kNumberTag);
     for (qint64 i = 1; i <= count && !stopped && !failed; ++i) {
-        const QString number = QStringLiteral("%1").arg(i, int(digits), 10, QLatin1Char('0'));
         QString title = titleTemplate;
-        title.replace(kNumberTag, number);
         QString text = templateText;
-        text.replace(kNumberTag, number);
+        if (numberedTitle || numberedText) {
+            const QString number = QStringLiteral("%1").arg(i, int(digits), 10, QLatin1Char('0'));
+            if (numberedTitle)
+                title.replace(kNumberTag, number);
+            if (numberedText)
+                text.replace(kNumberTag, number);
+        }
 
         const ExpandedText expandedTitle = ExpandGeneratorTags(title, ports.random);
         ExpandedText expandedText = ExpandGeneratorTags(text, ports.random);
@@ -193,7 +200,7 @@ bool CreateTemplateNotes(const QString& group, const QString& titleTemplate, con
         QString previousAnswer;
         qsizetype from = 0;
         bool asked = false;
-        for (int k = 1;; ++k) {
+        for (int k = 1; requests > 0; ++k) {
             const qsizetype at = body.indexOf(mark, from);
             if (at < 0)
                 break;

@@ -194,6 +194,16 @@ void Frm0_PopUp::showEvent(QShowEvent* event)
     QvlForm::showEvent(event);
 }
 
+Frm0_PopUp* LoadWaitPopUp(const QString& tag, const QString& text)
+{
+    auto* popup = new Frm0_PopUp;
+    popup->load();
+    // The list fill builds the pop-up's captions on its Tag.
+    popup->setTag(tag);
+    popup->textBox()->setPlainText(ToLf(text));
+    return popup;
+}
+
 QString PopUpConnectingCaption(const QString& tag)
 {
     return tag + QStringLiteral(" [подключение к БД..]");
@@ -203,6 +213,11 @@ QString PopUpConnectingText()
 {
     return QStringLiteral("Пожалуйста подождите, происходит подключение к БД...\r\n"
                           "Возможно, это займет некоторое время- все зависит от насыщенности базы информацией.");
+}
+
+QString PopUpRefillText()
+{
+    return QStringLiteral("Пожалуйста подождите, происходит обновление списка заметок...");
 }
 
 } // namespace qvl::ui

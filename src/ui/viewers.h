@@ -78,10 +78,17 @@ private:
     bool centred_ = false;
 };
 
+// Loads the wait pop-up for a list fill that may take long: the fill shows it once it has gone on
+// a while and writes its progress into the caption after tag. text goes into P1. The caller
+// unloads it when the fill is over.
+Frm0_PopUp* LoadWaitPopUp(const QString& tag, const QString& text);
+
 // The pop-up's caption while start-up connects: Tag + " [подключение к БД..]". The list fill
 // shows its own progress in the caption.
 QString PopUpConnectingCaption(const QString& tag);
 // The text start-up puts into P1.
 QString PopUpConnectingText();
+// The text of the pop-up while the list is filled again after notes were added in bulk.
+QString PopUpRefillText();
 
 } // namespace qvl::ui

@@ -8,17 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=
 mkdir -p "$HOME"
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_same() { # what expected actual
-    [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
-# inode, size, modification time and content of a file
-stamp() { stat -c '%i %s %Y' -- "$1" && sha256sum <"$1"; }
+# shellcheck source=checks.sh
+source "$(dirname -- "$0")/checks.sh"
 
 build=$work/build
 mkdir -p "$build"
@@ -33,14 +24,28 @@ cmp -s "$build/quorvel" "$folder/quorvel" || fail "the program is not the built 
 entry=$HOME/.local/share/applications/quorvel.desktop
 expected_entry="[Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=Quorvel
 Comment=Личный органайзер заметок
 Exec=\"$folder/quorvel\" %f
 TryExec=$folder/quorvel
 Terminal=false
-Categories=Office;Utility;"
+Categories=Office;"
 expect_same "desktop entry" "$expected_entry" "$(cat "$entry")"
+
+# The distribution's own check, where it is installed: the menu tools refuse an entry it rejects.
+# Hints count too: they name entries that the menu shows wrongly.
+validate() { # entry
+    command -v desktop-file-validate >/dev/null || return 0
+    local out
+    if ! out=$(desktop-file-validate "$1" 2>&1); then
+        fail "desktop-file-validate rejects $1: $out"
+    elif [ -n "$out" ]; then
+        fail "desktop-file-validate on $1: $out"
+    fi
+}
+command -v desktop-file-validate >/dev/null || echo "desktop-file-validate not installed: entries not validated"
+validate "$entry"
 
 # Notes and settings written by the program beside it are left as they are by a rebuild's install.
 printf 'notes' >"$folder/quorvel.qvl"
@@ -76,6 +81,14 @@ expect_same "quoted Exec" \
     "$(grep '^Exec=' "$odd_entry")"
 expect_same "TryExec" "TryExec=$work/Мои \"заметки\" \$HOME \`x\` 100% \\\\ конец/quorvel" \
     "$(grep '^TryExec=' "$odd_entry")"
+validate "$odd_entry"
+
+# Told not to, an install leaves the entry as it was, and the program still goes in.
+before=$(stamp "$odd_entry")
+other=$work/other
+"$install" --no-desktop-entry "$build/quorvel" "$other" || fail "install without an entry exited $?"
+cmp -s "$build/quorvel" "$other/quorvel" || fail "no program in the folder installed without an entry"
+expect_same "the entry after an install without one" "$before" "$(stamp "$odd_entry")"
 
 # A folder standing where the program would go stops the install and is left as it was.
 blocked=$work/blocked
@@ -85,8 +98,4 @@ if "$install" "$build/quorvel" "$blocked" 2>/dev/null; then fail "install over a
 expect_same "the folder in the program's place" "keep" "$(cat "$blocked/quorvel/inside")"
 expect_same "leftovers beside it" "quorvel" "$(cd "$blocked" && ls -A)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all passed"
+report

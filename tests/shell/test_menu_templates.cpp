@@ -64,6 +64,31 @@ TEST_F(TemplatesCommand, NewNotesAppearInTheListOnlyAfterTheWindowClosesAskingAb
     EXPECT_TRUE(listTitles().contains(QStringLiteral("Текст заголовка (4)")));
 }
 
+TEST_F(TemplatesCommand, TheListRefillAfterTheRunHasTheWaitPopUpLoadedForItsProgress)
+{
+    item("mnu2dc")->trigger();
+    ASSERT_NE(generator(), nullptr);
+    runGenerator(QStringLiteral("4"));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+
+    // The pop-up the list fill shows its progress in, as it stands when the new list arrives.
+    QStringList tagsAtFill;
+    QAbstractItemModel* list = control<ui::ListBox>("L1")->listModel();
+    const auto seeFill = [&] {
+        const auto* popup = ui::AsForm(ui::FindForm(QStringLiteral("Frm0_PopUp")));
+        tagsAtFill.append(popup ? popup->tag() : QStringLiteral("none"));
+    };
+    const QMetaObject::Connection reset = QObject::connect(list, &QAbstractItemModel::modelReset, seeFill);
+    const QMetaObject::Connection inserted = QObject::connect(list, &QAbstractItemModel::rowsInserted, seeFill);
+    closeGenerator();
+    QObject::disconnect(reset);
+    QObject::disconnect(inserted);
+    EXPECT_TRUE(listTitles().contains(QStringLiteral("Текст заголовка (4)")));
+    ASSERT_FALSE(tagsAtFill.isEmpty());
+    EXPECT_EQ(tagsAtFill.back(), QStringLiteral("Обновление"));
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Frm0_PopUp")));
+}
+
 TEST_F(TemplatesCommand, TheSessionEndingDuringALongRunStopsItAndThenEndsTheProgram)
 {
     item("mnu2dc")->trigger();

@@ -144,6 +144,92 @@ TEST(RandomString, ALongStringTakesOneDrawACharacterWhateverTheClass)
     }
 }
 
+// Block sources fed from a script of bytes, in the order they are read; the rest of a block is 0.
+std::deque<unsigned char>& scriptedBytes()
+{
+    static std::deque<unsigned char> bytes;
+    return bytes;
+}
+int& blocksFilled()
+{
+    static int n = 0;
+    return n;
+}
+void FillFromScript(quint32* block, qsizetype count)
+{
+    ++blocksFilled();
+    auto* out = reinterpret_cast<unsigned char*>(block);
+    for (qsizetype i = 0; i < count * qsizetype(sizeof(quint32)); ++i) {
+        out[i] = scriptedBytes().empty() ? 0 : scriptedBytes().front();
+        if (!scriptedBytes().empty())
+            scriptedBytes().pop_front();
+    }
+}
+
+TEST(BlockRandomSource, RedrawsTheIncompleteLastRoundAndReadsWhatTheRangeNeeds)
+{
+    const struct
+    {
+        const char* what;
+        int n;
+        std::vector<unsigned char> bytes;
+        std::vector<int> drawn;
+    } cases[] = {
+        // 256 = 11 * 22 + 14: bytes from 242 on are redrawn.
+        {"one byte", 22, {255, 242, 241, 0, 23}, {21, 0, 1}},
+        {"a range of 256 takes every byte", 256, {255, 0}, {255, 0}},
+        {"a range of 129 redraws half the bytes", 129, {129, 200, 128}, {128}},
+        // 65536 = 218 * 300 + 136: two bytes, high first, from 65400 on redrawn.
+        {"two bytes", 300, {0xFF, 0x78, 0xFF, 0x77, 0x01, 0x2C}, {65399 % 300, 0}},
+        {"a range of 1 reads nothing", 1, {}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptedBytes().assign(c.bytes.begin(), c.bytes.end());
+        BlockRandomSource source(FillFromScript);
+        std::vector<int> drawn;
+        for (std::size_t i = 0; i < c.drawn.size(); ++i)
+            drawn.push_back(source.nextBelow(c.n));
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_TRUE(scriptedBytes().empty()) << scriptedBytes().size() << " bytes left";
+    }
+}
+
+TEST(BlockRandomSource, TakesABlockAtATimeAndDoublesFromEightBytes)
+{
+    blocksFilled() = 0;
+    scriptedBytes().assign({0x80, 0, 0, 0, 0, 0, 0, 0});
+    BlockRandomSource source(FillFromScript);
+    EXPECT_EQ(source.nextDouble(), 0.5);
+    // The rest of the block is read before the next is asked for.
+    const qsizetype bytes = BlockRandomSource::kBlockWords * qsizetype(sizeof(quint32));
+    for (qsizetype i = 8; i < bytes; ++i)
+        ASSERT_EQ(source.nextBelow(256), 0);
+    EXPECT_EQ(blocksFilled(), 1);
+    scriptedBytes().assign({7});
+    EXPECT_EQ(source.nextBelow(256), 7);
+    EXPECT_EQ(blocksFilled(), 2);
+}
+
+TEST(RandomString, SystemSourceGivesEveryNumberOfARangeAlike)
+{
+    // A range just above a power of two is where a draw that kept the incomplete last round would
+    // favour the small numbers most: twice as often for 129.
+    IRandomSource& source = SystemRandomSource();
+    for (const int n : {22, 129, 255, 300}) {
+        const int perValue = 2000;
+        std::vector<int> seen(std::size_t(n), 0);
+        for (int i = 0; i < n * perValue; ++i) {
+            const int v = source.nextBelow(n);
+            ASSERT_TRUE(v >= 0 && v < n) << v;
+            ++seen[std::size_t(v)];
+        }
+        // Binomial: about 45 either side; eight times that is never reached by chance.
+        for (int v = 0; v < n; ++v)
+            EXPECT_NEAR(seen[std::size_t(v)], perValue, 360) << "range " << n << ", value " << v;
+    }
+}
+
 TEST(RandomString, RefusedAndEmptyRequests)
 {
     ScriptedSource none({});

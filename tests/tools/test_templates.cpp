@@ -68,8 +68,10 @@ TEST(SumTerms, AddsTheLeadingNumbersOfTheTermsRoundingAfterEach)
 
 TEST(ExpandGeneratorTags, MalformedOrUnreadableTagsStayAsWrittenFromTheFirstFailureOn)
 {
-    for (const char* text : {"a <~ b <~(4,3)>", "<~(4,3)", "<~(300,5)>", "<~(4,-1)>", "<~(4,abc)>", "<~(4,3,2)>",
-                             "<~(4,3)x)>", "<~(0,5)>", "<~()>", "<~(4,inf)>"}) {
+    // Two commas make no tag, wherever the second one stands.
+    for (const char* text :
+         {"a <~ b <~(4,3)>", "<~(4,3)", "<~(300,5)>", "<~(4,-1)>", "<~(4,abc)>", "<~(4,3,2)>", "<~(4,,3)>", "<~(4,3,)>",
+          "<~(4, 3 , 2)>", "<~(4,3)x)>", "<~(0,5)>", "<~()>", "<~(4,inf)>"}) {
         const ExpandedText out = ExpandGeneratorTags(QString::fromUtf8(text));
         EXPECT_EQ(out.text, QString::fromUtf8(text));
         EXPECT_FALSE(out.ok) << text;
@@ -468,6 +470,23 @@ TEST_F(TemplateRun, DatabaseErrorKeepsTheEarlierNotesShowsTheWindowsThenTheError
     EXPECT_TRUE(prompter.requests.empty());
     EXPECT_EQ(log, std::vector<std::string>{"open"});
     EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+TEST_F(TemplateRun, ABatchThatFailsToWriteStopsTheRunBeforeTheNextQuestion)
+{
+    // The request sits in a random tag's mask, which reads as the note's number: up to note 255 the
+    // tag is expanded, request and all, so those notes wait in one batch; note 256's mask is out of
+    // range, its tag stays and asks. The batch is written before that question, and it fails.
+    sink.failAtNote = 3;
+    prompter.answer = [](const TextRequest& r, int) { return Typed(r, QStringLiteral("x")); };
+    EXPECT_FALSE(run(QStringLiteral("<#>"), QStringLiteral("<~(<#>+<@>,1)>"), 256));
+    EXPECT_TRUE(prompter.requests.empty()) << prompter.requests.front().caption.toStdString();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("001"), QStringLiteral("002")}));
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("\n"), QStringLiteral(" ")})); // masks 1 and 2
+    EXPECT_TRUE(sink.counted.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "hide", "show", "close"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("#13: database or disk is full"));
 }
 
 // ---- The run on the store's database ---------------------------------------------------------------

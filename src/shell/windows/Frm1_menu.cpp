@@ -22,6 +22,7 @@
 #include "ui/msgbox.h"
 #include "ui/noteedit.h"
 #include "ui/textbox.h"
+#include "ui/viewers.h"
 #include "ui/windowops.h"
 
 #include <QAction>
@@ -621,7 +622,10 @@ void Frm1::mnu2dc_Click()
             return;
         if (!AskToSaveBeforeRefill())
             return;
+        // After a large run the fill takes seconds: the pop-up shows that the program works.
+        QPointer<ui::Frm0_PopUp> popup = ui::LoadWaitPopUp(QStringLiteral("Обновление"), ui::PopUpRefillText());
         m_app.store().searchNotes(false);
+        ui::UnloadAndReleaseForm(popup);
     };
     tools::ShowTemplateGenerator(m_app.store(), m_app.tools(), std::move(ports));
 }
