@@ -1,7 +1,7 @@
 // Saving a long note as the main window's save does it (the write only while the row still holds
 // what was loaded, then the changed-notes counter), timed in turns with bare SQL doing the same
-// work on the same file: the note's row updated by id and the description record rewritten, each
-// committed in its own transaction. The data: 100,000 notes of about 1 KB of mixed Cyrillic and
+// work on the same file: the note's row updated by id and the description record rewritten, in
+// one transaction. The data: 100,000 notes of about 1 KB of mixed Cyrillic and
 // Latin text, the saved note 200 KB long; every run starts from a fresh copy of the file (not timed).
 #include "benchsupport.h"
 
@@ -112,10 +112,9 @@ void bindText(sqlite3_stmt* s, int index, const QString& text)
     sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// Runs one statement with its texts bound in its own transaction.
+// Runs one statement with its texts bound.
 void bareWrite(sqlite3* db, const char* sql, std::initializer_list<QString> texts, qint64 id)
 {
-    check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     sqlite3_stmt* s = nullptr;
     check(db, sqlite3_prepare_v2(db, sql, -1, &s, nullptr));
     int index = 1;
@@ -127,11 +126,10 @@ void bareWrite(sqlite3* db, const char* sql, std::initializer_list<QString> text
     if (sqlite3_changes(db) != 1)
         std::abort();
     sqlite3_finalize(s);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 // The floor: the row by id and the description record (the program's record text, read before the
-// clock), each in its own transaction, as the program commits the note before it counts it.
+// clock), in one transaction, as the program counts a change together with it.
 qint64 bareSave(const QString& description)
 {
     sqlite3* db = nullptr;
@@ -140,10 +138,12 @@ qint64 bareSave(const QString& description)
     // The program's connections zero what they replace; the floor does the same work.
     check(db, sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr));
     const store::StoredNote& loaded = data().loaded;
+    check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     bareWrite(db, "UPDATE Data1 SET ProgramLanguage=?1, TitleFunction=?2, TextFunction=?3 WHERE id=?4",
               {loaded.group, loaded.title, data().edited}, kSavedId);
     bareWrite(db, "UPDATE QvlProperties SET Value=?1 WHERE ObjectName='Data1' AND Name='Description'", {description},
               0);
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
     sqlite3_close_v2(db);
     return 1;
 }
