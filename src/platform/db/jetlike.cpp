@@ -520,14 +520,20 @@ void JetLike::prepareRun(bool leadingStar, bool trailingStar)
     std::size_t bestLength = 0;
     std::size_t length = 0;
     bool innerStar = false;
+    std::vector<QString> runs(1);
+    QString all;
     for (std::size_t k = 0; k < m; ++k) {
         const Token& t = m_tokens[k];
         if (t.kind == Kind::Literal && !isSurrogate(t.ch) && t.ch != QChar::ReplacementCharacter) {
+            runs.back().append(QChar(t.ch));
+            all.append(QChar(t.ch));
             if (++length > bestLength) {
                 bestLength = length;
                 best = k + 1 - length;
             }
         } else {
+            if (length)
+                runs.emplace_back();
             length = 0;
             innerStar = innerStar || (t.kind == Kind::Star && k != 0 && k + 1 != m);
         }
@@ -540,9 +546,20 @@ void JetLike::prepareRun(bool leadingStar, bool trailingStar)
     m_search = LiteralSearch(utf8FormsOf(run));
     // Every token of seg takes one unit, so its match lies within a few bytes of each found run.
     m_localRun = leadingStar && trailingStar && !innerStar;
+    m_allLiterals = LiteralSearch(utf8FormsOf(all));
     if (m_localRun) {
         m_unitsBefore = best - 1;
         m_unitsAfter = m - 1 - (best + bestLength);
+        bool skipped = false;
+        for (const QString& r : runs) {
+            if (r.isEmpty() || (!skipped && r == run)) {
+                skipped = skipped || !r.isEmpty();
+                continue;
+            }
+            m_otherRuns.emplace_back(utf8FormsOf(r));
+            if (m_otherRuns.back().empty())
+                m_otherRuns.pop_back();
+        }
     }
 }
 
@@ -690,7 +707,7 @@ bool JetLike::literalAtUtf8(const unsigned char* text, std::size_t size, std::si
 bool JetLike::generalUtf8(const char* data, std::size_t size) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(data);
-    if (!m_search.empty() && !m_search.otherFormsIn(text, size)) {
+    if (!m_search.empty() && !m_allLiterals.otherFormsIn(text, size)) {
         std::size_t at = m_search.find(text, size, 0);
         if (at == size)
             return false;
@@ -705,7 +722,11 @@ bool JetLike::generalUtf8(const char* data, std::size_t size) const
                 std::size_t to = std::min(size, at + m_search.length() + 3 * m_unitsAfter);
                 while (to < size && isContinuation(text[to]))
                     ++to;
-                if (matchGeneral(textFromUtf8(data + from, qsizetype(to - from))))
+                const auto held = [&](const LiteralSearch& r) {
+                    return r.find(text + from, to - from, 0) != to - from;
+                };
+                if (std::all_of(m_otherRuns.begin(), m_otherRuns.end(), held) &&
+                    matchGeneral(textFromUtf8(data + from, qsizetype(to - from))))
                     return true;
             }
             return false;

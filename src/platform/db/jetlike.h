@@ -98,6 +98,10 @@ private:
     // "*seg*" without a star inside: the units of seg before and after the run, so that a found run
     // needs only the text around it read as characters.
     bool m_localRun = false;
+    // Its other runs, each of which a window must hold before it is read; and every literal character
+    // of the pattern, whose other forms send a text to be read whole.
+    std::vector<LiteralSearch> m_otherRuns;
+    LiteralSearch m_allLiterals;
     std::size_t m_unitsBefore = 0;
     std::size_t m_unitsAfter = 0;
     // The literal holds U+FFFD, which every byte that is not UTF-8 reads as: no byte search.
