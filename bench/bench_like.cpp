@@ -352,7 +352,8 @@ void RandomRussianMasks(benchmark::State& state)
     const std::vector<std::string> texts(corpus().texts.begin(), corpus().texts.begin() + 20000);
     QStringList words;
     for (const char* s : kSentences)
-        for (const QString& w : QString::fromUtf8(s).split(QRegularExpression(QStringLiteral("[^\\w]+"))))
+        for (const QString& w : QString::fromUtf8(s).split(
+                 QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption)))
             if (w.size() >= 4)
                 words.append(w);
     std::mt19937 rng(200);
