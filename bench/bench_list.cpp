@@ -120,7 +120,10 @@ void SearchMask(benchmark::State& state)
           std::pair{QStringLiteral("вот"), "MaskVot"}, std::pair{QStringLiteral("was"), "MaskWas"}}) {
         searchList(*host, {}, mask);
         const bench::BareList bare = bench::bareList(data().path, {}, mask);
-        if (bare.titles.isEmpty() || bare.titles != host->window.titles || bare.groups != host->window.groupItems) {
+        // The Russian words and "was" are in no note: their lists are empty, every text searched whole.
+        const bool planted = std::string(name) == "MaskCyrillic" || std::string(name) == "Mask";
+        if ((planted && bare.titles.isEmpty()) || bare.titles != host->window.titles ||
+            bare.groups != host->window.groupItems) {
             state.SkipWithError("the bare list differs from the program's");
             return;
         }
