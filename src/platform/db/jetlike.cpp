@@ -228,23 +228,27 @@ constexpr std::array<std::uint16_t, 256> kByteWeights = [] {
 }();
 
 #if QVL_PAIR_SCAN
-// From p on, whole blocks of candidates before end: the first block in which a byte of first equals
-// one of the needles 0-2 and the byte of second at the same place one of 3-5. Gives the block's
-// start with its candidates in mask, or where the whole blocks end with mask 0.
-std::size_t pairBlockSse2(const unsigned char* first, const unsigned char* second, std::size_t p, std::size_t end,
-                          const unsigned char* needles, std::uint32_t& mask)
+// From p on, whole blocks of candidates before end: the first block in which the byte at each of the
+// three places equals one of that place's N needles. Gives the block's start with its candidates in
+// mask, or where the whole blocks end with mask 0.
+template <int N>
+std::size_t blockSse2(const unsigned char* const* at, std::size_t p, std::size_t end, const unsigned char* needles,
+                      std::uint32_t& mask)
 {
-    __m128i k[6];
-    for (int i = 0; i < 6; ++i)
-        k[i] = _mm_set1_epi8(char(needles[i]));
+    __m128i k[3][N];
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < N; ++i)
+            k[s][i] = _mm_set1_epi8(char(needles[s * 3 + i]));
     for (; p + 16 <= end; p += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
-        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
-        const __m128i x = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, k[0]), _mm_cmpeq_epi8(here, k[1])),
-                                       _mm_cmpeq_epi8(here, k[2]));
-        const __m128i y = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(there, k[3]), _mm_cmpeq_epi8(there, k[4])),
-                                       _mm_cmpeq_epi8(there, k[5]));
-        mask = std::uint32_t(_mm_movemask_epi8(_mm_and_si128(x, y)));
+        __m128i all = _mm_set1_epi8(-1);
+        for (int s = 0; s < 3; ++s) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[s] + p));
+            __m128i x = _mm_cmpeq_epi8(v, k[s][0]);
+            for (int i = 1; i < N; ++i)
+                x = _mm_or_si128(x, _mm_cmpeq_epi8(v, k[s][i]));
+            all = _mm_and_si128(all, x);
+        }
+        mask = std::uint32_t(_mm_movemask_epi8(all));
         if (mask)
             return p;
     }
@@ -253,22 +257,24 @@ std::size_t pairBlockSse2(const unsigned char* first, const unsigned char* secon
 }
 
 // The same, 32 bytes at a time, on processors that have AVX2.
-__attribute__((target("avx2"))) std::size_t pairBlockAvx2(const unsigned char* first, const unsigned char* second,
-                                                          std::size_t p, std::size_t end, const unsigned char* needles,
-                                                          std::uint32_t& mask)
+template <int N>
+__attribute__((target("avx2"))) std::size_t blockAvx2(const unsigned char* const* at, std::size_t p, std::size_t end,
+                                                      const unsigned char* needles, std::uint32_t& mask)
 {
-    __m256i k[6];
-    for (int i = 0; i < 6; ++i)
-        k[i] = _mm256_set1_epi8(char(needles[i]));
+    __m256i k[3][N];
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < N; ++i)
+            k[s][i] = _mm256_set1_epi8(char(needles[s * 3 + i]));
     for (; p + 32 <= end; p += 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p));
-        const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p));
-        const __m256i x = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(here, k[0]), _mm256_cmpeq_epi8(here, k[1])),
-                                          _mm256_cmpeq_epi8(here, k[2]));
-        const __m256i y =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(there, k[3]), _mm256_cmpeq_epi8(there, k[4])),
-                            _mm256_cmpeq_epi8(there, k[5]));
-        mask = std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(x, y)));
+        __m256i all = _mm256_set1_epi8(-1);
+        for (int s = 0; s < 3; ++s) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[s] + p));
+            __m256i x = _mm256_cmpeq_epi8(v, k[s][0]);
+            for (int i = 1; i < N; ++i)
+                x = _mm256_or_si256(x, _mm256_cmpeq_epi8(v, k[s][i]));
+            all = _mm256_and_si256(all, x);
+        }
+        mask = std::uint32_t(_mm256_movemask_epi8(all));
         if (mask)
             return p;
     }
@@ -593,9 +599,15 @@ JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>
         m_length += length;
         m_main.push_back(std::move(main));
     }
-    // The two bytes whose values are rarest together.
+    // The two bytes whose values are rarest together, and a third one of another character where
+    // the literal has one: neighbouring letters come together in words (ст, р?б in серебро), and
+    // a third letter's byte turns most such pairs away before any check.
     constexpr std::size_t kMaxNeedles = 3;
     std::vector<std::uint64_t> cost(values.size(), 0);
+    std::vector<std::size_t> charOf(values.size(), 0);
+    for (std::size_t k = 0, i = 0; k < m_offsets.size(); ++k)
+        for (; i < m_offsets[k] + m_main[k].front().size(); ++i)
+            charOf[i] = k;
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i].size() <= kMaxNeedles)
             for (const unsigned char b : values[i])
@@ -621,8 +633,21 @@ JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>
         m_main.clear();
         return;
     }
-    for (std::size_t side = 0; side < 2; ++side) {
+    m_at[2] = m_at[0];
+    std::uint64_t third = UINT64_MAX;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!cost[i] || i == m_at[0] || i == m_at[1])
+            continue;
+        const bool apart = charOf[i] != charOf[m_at[0]] && charOf[i] != charOf[m_at[1]];
+        const std::uint64_t c = apart ? cost[i] : cost[i] + (std::uint64_t(1) << 40);
+        if (c < third) {
+            third = c;
+            m_at[2] = i;
+        }
+    }
+    for (std::size_t side = 0; side < 3; ++side) {
         const std::vector<unsigned char>& v = values[m_at[side]];
+        m_needleCount = std::max(m_needleCount, v.size());
         for (std::size_t i = 0; i < kMaxNeedles; ++i)
             m_needles[side * kMaxNeedles + i] = v[std::min(i, v.size() - 1)];
         for (const unsigned char b : v)
@@ -663,27 +688,35 @@ bool JetLike::LiteralSearch::mainFormsAt(const unsigned char* text, std::size_t 
     return true;
 }
 
-std::size_t JetLike::LiteralSearch::find(const unsigned char* text, std::size_t size, std::size_t from) const
+template <typename Accept>
+std::size_t JetLike::LiteralSearch::findWhere(const unsigned char* text, std::size_t size, std::size_t from,
+                                              Accept accept) const
 {
     if (m_length > size)
         return size;
     const std::size_t end = size - m_length + 1; // starts stop before end
     std::size_t p = from;
+    const auto here = [&](std::size_t start) { return mainFormsAt(text, start) && accept(start); };
 #if QVL_PAIR_SCAN
     static const bool wide = __builtin_cpu_supports("avx2");
+    const unsigned char* const at[3] = {text + m_at[0], text + m_at[1], text + m_at[2]};
     // Whole blocks of starts: 32 at a time where the processor can, then 16, then one by one.
     for (std::size_t block : {std::size_t(32), std::size_t(16)}) {
         if (block == 32 && !wide)
             continue;
         for (;;) {
             std::uint32_t mask = 0;
-            p = block == 32 ? pairBlockAvx2(text + m_at[0], text + m_at[1], p, end, m_needles, mask)
-                            : pairBlockSse2(text + m_at[0], text + m_at[1], p, end, m_needles, mask);
+            if (block == 32)
+                p = m_needleCount == 3 ? blockAvx2<3>(at, p, end, m_needles, mask)
+                                       : blockAvx2<2>(at, p, end, m_needles, mask);
+            else
+                p = m_needleCount == 3 ? blockSse2<3>(at, p, end, m_needles, mask)
+                                       : blockSse2<2>(at, p, end, m_needles, mask);
             if (!mask)
                 break;
             for (; mask; mask &= mask - 1) {
                 const std::size_t start = p + std::size_t(std::countr_zero(mask));
-                if (mainFormsAt(text, start))
+                if (here(start))
                     return start;
             }
             p += block;
@@ -691,9 +724,15 @@ std::size_t JetLike::LiteralSearch::find(const unsigned char* text, std::size_t 
     }
 #endif
     for (; p < end; ++p)
-        if ((m_sets[text[p + m_at[0]]] & 1) && (m_sets[text[p + m_at[1]]] & 2) && mainFormsAt(text, p))
+        if ((m_sets[text[p + m_at[0]]] & 1) && (m_sets[text[p + m_at[1]]] & 2) && (m_sets[text[p + m_at[2]]] & 4) &&
+            here(p))
             return p;
     return size;
+}
+
+std::size_t JetLike::LiteralSearch::find(const unsigned char* text, std::size_t size, std::size_t from) const
+{
+    return findWhere(text, size, from, [](std::size_t) { return true; });
 }
 
 bool JetLike::literalAtUtf8(const unsigned char* text, std::size_t size, std::size_t pos, std::size_t& end) const

@@ -65,6 +65,9 @@ private:
         bool otherFormsIn(const unsigned char* text, std::size_t size) const;
         // The first start at or after from of the literal in main forms, or size when there is none.
         std::size_t find(const unsigned char* text, std::size_t size, std::size_t from) const;
+        // The same, for the first start that accept(start) also takes.
+        template <typename Accept>
+        std::size_t findWhere(const unsigned char* text, std::size_t size, std::size_t from, Accept accept) const;
 
     private:
         bool mainFormsAt(const unsigned char* text, std::size_t start) const;
@@ -74,10 +77,12 @@ private:
         std::size_t m_length = 0;
         std::vector<std::string> m_other;
         std::vector<unsigned char> m_otherLeads; // their first bytes, each once
-        // The two bytes tested (the same one twice when only one has few values), each matching one
-        // of three needles; m_sets has bit 0 for the first's values and bit 1 for the second's.
-        std::size_t m_at[2] = {0, 0};
-        unsigned char m_needles[6] = {};
+        // The three bytes tested (one twice when the literal has fewer with few values), each
+        // matching one of its three needles, of which m_needleCount differ at most; m_sets has bit s
+        // for the values of the byte s.
+        std::size_t m_at[3] = {0, 0, 0};
+        unsigned char m_needles[9] = {};
+        std::size_t m_needleCount = 1;
         std::array<std::uint8_t, 256> m_sets{};
     };
 
