@@ -526,20 +526,16 @@ void JetLike::prepareRun(bool leadingStar, bool trailingStar)
     std::size_t bestLength = 0;
     std::size_t length = 0;
     bool innerStar = false;
-    std::vector<QString> runs(1);
     QString all;
     for (std::size_t k = 0; k < m; ++k) {
         const Token& t = m_tokens[k];
         if (t.kind == Kind::Literal && !isSurrogate(t.ch) && t.ch != QChar::ReplacementCharacter) {
-            runs.back().append(QChar(t.ch));
             all.append(QChar(t.ch));
             if (++length > bestLength) {
                 bestLength = length;
                 best = k + 1 - length;
             }
         } else {
-            if (length)
-                runs.emplace_back();
             length = 0;
             innerStar = innerStar || (t.kind == Kind::Star && k != 0 && k + 1 != m);
         }
@@ -556,16 +552,18 @@ void JetLike::prepareRun(bool leadingStar, bool trailingStar)
     if (m_localRun) {
         m_unitsBefore = best - 1;
         m_unitsAfter = m - 1 - (best + bestLength);
-        bool skipped = false;
-        for (const QString& r : runs) {
-            if (r.isEmpty() || (!skipped && r == run)) {
-                skipped = skipped || !r.isEmpty();
-                continue;
-            }
-            m_otherRuns.emplace_back(utf8FormsOf(r));
-            if (m_otherRuns.back().empty())
-                m_otherRuns.pop_back();
-        }
+        // The tokens beside the run, nearest first, as the bytes around a found run can check them.
+        const auto stepOf = [&](const Token& t) {
+            if (t.kind == Kind::Digit)
+                return Step{Step::Digit, {}};
+            if (t.kind != Kind::Literal || isSurrogate(t.ch) || t.ch == QChar::ReplacementCharacter)
+                return Step{Step::Any, {}};
+            return Step{Step::Literal, MainForms(utf8FormsOf(QString(QChar(t.ch))).front())};
+        };
+        for (std::size_t k = best; k-- > 1;)
+            m_stepsBefore.push_back(stepOf(m_tokens[k]));
+        for (std::size_t k = best + bestLength; k + 1 < m; ++k)
+            m_stepsAfter.push_back(stepOf(m_tokens[k]));
     }
 }
 
@@ -597,7 +595,7 @@ JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>
         }
         m_offsets.push_back(m_length);
         m_length += length;
-        m_main.push_back(std::move(main));
+        m_main.emplace_back(main);
     }
     // The two bytes whose values are rarest together, and a third one of another character where
     // the literal has one: neighbouring letters come together in words (ст, р?б in серебро), and
@@ -606,7 +604,7 @@ JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>
     std::vector<std::uint64_t> cost(values.size(), 0);
     std::vector<std::size_t> charOf(values.size(), 0);
     for (std::size_t k = 0, i = 0; k < m_offsets.size(); ++k)
-        for (; i < m_offsets[k] + m_main[k].front().size(); ++i)
+        for (; i < m_offsets[k] + m_main[k].length; ++i)
             charOf[i] = k;
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i].size() <= kMaxNeedles)
@@ -672,19 +670,37 @@ bool JetLike::LiteralSearch::otherFormsIn(const unsigned char* text, std::size_t
     return false;
 }
 
+namespace {
+
+// The first length bytes at p (at most four), as MainForms packs a form.
+inline std::uint32_t packedAt(const unsigned char* p, std::size_t length)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        v |= std::uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+} // namespace
+
+JetLike::MainForms::MainForms(const std::vector<std::string>& forms) : length(forms.front().size())
+{
+    for (const std::string& form : forms)
+        if (form.size() == length)
+            packed.push_back(packedAt(reinterpret_cast<const unsigned char*>(form.data()), length));
+}
+
+bool JetLike::MainForms::at(const unsigned char* p) const
+{
+    const std::uint32_t v = packedAt(p, length);
+    return std::find(packed.begin(), packed.end(), v) != packed.end();
+}
+
 bool JetLike::LiteralSearch::mainFormsAt(const unsigned char* text, std::size_t start) const
 {
-    for (std::size_t k = 0; k < m_main.size(); ++k) {
-        const unsigned char* at = text + start + m_offsets[k];
-        bool found = false;
-        for (const std::string& form : m_main[k])
-            if (std::memcmp(at, form.data(), form.size()) == 0) {
-                found = true;
-                break;
-            }
-        if (!found)
+    for (std::size_t k = 0; k < m_main.size(); ++k)
+        if (!m_main[k].at(text + start + m_offsets[k]))
             return false;
-    }
     return true;
 }
 
@@ -743,6 +759,47 @@ bool JetLike::literalAtUtf8(const unsigned char* text, std::size_t size, std::si
     return true;
 }
 
+bool JetLike::stepsHold(const std::vector<Step>& steps, const unsigned char* text, std::size_t size, std::size_t base,
+                        bool forward)
+{
+    // Bit i: the steps so far can end i bytes from base (after it going forward, before it going
+    // back). A unit takes one to four bytes; a text without the literals' other forms holds each
+    // literal character in one of its main forms, and a digit is one byte.
+    std::uint64_t ends = 1;
+    for (const Step& step : steps) {
+        if (ends >> 59)
+            return true; // too far to follow: the window decides
+        std::uint64_t next = 0;
+        for (std::uint64_t e = ends; e; e &= e - 1) {
+            const std::size_t i = std::size_t(std::countr_zero(e));
+            const std::size_t room = forward ? size - base - i : base - i;
+            switch (step.kind) {
+            case Step::Literal: {
+                const std::size_t length = step.forms.length;
+                if (length <= room && step.forms.at(forward ? text + base + i : text + base - i - length))
+                    next |= std::uint64_t(1) << (i + length);
+                break;
+            }
+            case Step::Digit:
+                if (room >= 1) {
+                    const unsigned char b = forward ? text[base + i] : text[base - i - 1];
+                    if (b >= '0' && b <= '9')
+                        next |= std::uint64_t(2) << i;
+                }
+                break;
+            case Step::Any:
+                for (std::size_t k = 1; k <= 4 && k <= room; ++k)
+                    next |= std::uint64_t(1) << (i + k);
+                break;
+            }
+        }
+        if (!next)
+            return false;
+        ends = next;
+    }
+    return true;
+}
+
 bool JetLike::generalUtf8(const char* data, std::size_t size) const
 {
     const auto* text = reinterpret_cast<const unsigned char*>(data);
@@ -754,21 +811,19 @@ bool JetLike::generalUtf8(const char* data, std::size_t size) const
             // A unit takes at most three bytes, and every byte that does not continue a character
             // starts one, whether it reads as a character or as U+FFFD: the text between two such
             // bytes reads as it does within the whole text.
-            for (; at != size; at = m_search.find(text, size, at + 1)) {
+            const auto around = [&](std::size_t at) {
+                if (!stepsHold(m_stepsBefore, text, size, at, false) ||
+                    !stepsHold(m_stepsAfter, text, size, at + m_search.length(), true))
+                    return false;
                 std::size_t from = at - std::min(at, 3 * m_unitsBefore);
                 while (from > 0 && isContinuation(text[from]))
                     --from;
                 std::size_t to = std::min(size, at + m_search.length() + 3 * m_unitsAfter);
                 while (to < size && isContinuation(text[to]))
                     ++to;
-                const auto held = [&](const LiteralSearch& r) {
-                    return r.find(text + from, to - from, 0) != to - from;
-                };
-                if (std::all_of(m_otherRuns.begin(), m_otherRuns.end(), held) &&
-                    matchGeneral(textFromUtf8(data + from, qsizetype(to - from))))
-                    return true;
-            }
-            return false;
+                return matchGeneral(textFromUtf8(data + from, qsizetype(to - from)));
+            };
+            return m_search.findWhere(text, size, at, around) != size;
         }
     }
     return matchGeneral(textFromUtf8(data, qsizetype(size)));

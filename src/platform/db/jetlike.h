@@ -47,6 +47,20 @@ private:
     // Patterns that reduce to a plain case-insensitive comparison.
     enum class Shape : std::uint8_t { General, Everything, Equals, StartsWith, EndsWith, Contains };
 
+    // One character's forms of its folded form's byte length (its main forms), each form's bytes
+    // packed into a number for a quick compare.
+    struct MainForms
+    {
+        MainForms() = default;
+        // forms: the folded character's first.
+        explicit MainForms(const std::vector<std::string>& forms);
+        // Whether one of the forms starts at p, which has length bytes.
+        bool at(const unsigned char* p) const;
+
+        std::size_t length = 0;
+        std::vector<std::uint32_t> packed;
+    };
+
     // The byte search for a literal in UTF-8 text, "*lit*" and the general matcher's prefilter. Each
     // character's forms of its folded form's byte length are its main forms; in a text without its
     // other forms (U+1C80.. for в, д, о, с, т, ъ, the Kelvin sign for k) the literal has one byte
@@ -72,7 +86,7 @@ private:
     private:
         bool mainFormsAt(const unsigned char* text, std::size_t start) const;
 
-        std::vector<std::vector<std::string>> m_main;
+        std::vector<MainForms> m_main;
         std::vector<std::size_t> m_offsets; // each character's first byte in the literal
         std::size_t m_length = 0;
         std::vector<std::string> m_other;
@@ -85,6 +99,17 @@ private:
         std::size_t m_needleCount = 1;
         std::array<std::uint8_t, 256> m_sets{};
     };
+
+    // A token beside the run of "*seg*" as the bytes around a found run can check it: a literal
+    // character's main forms, a digit, or any one unit.
+    struct Step
+    {
+        enum Kind : std::uint8_t { Literal, Digit, Any } kind;
+        MainForms forms;
+    };
+    // Whether the steps can match the bytes going forward from base, or back from it.
+    static bool stepsHold(const std::vector<Step>& steps, const unsigned char* text, std::size_t size, std::size_t base,
+                          bool forward);
 
     bool matchOne(const Token& token, char16_t c) const;
     // Whether the literal matches the UTF-8 text at byte pos; end receives the byte after it.
@@ -103,9 +128,10 @@ private:
     // "*seg*" without a star inside: the units of seg before and after the run, so that a found run
     // needs only the text around it read as characters.
     bool m_localRun = false;
-    // Its other runs, each of which a window must hold before it is read; and every literal character
-    // of the pattern, whose other forms send a text to be read whole.
-    std::vector<LiteralSearch> m_otherRuns;
+    // Its tokens before the run (nearest first) and after it; every literal character of the
+    // pattern, whose other forms send a text to be read whole.
+    std::vector<Step> m_stepsBefore;
+    std::vector<Step> m_stepsAfter;
     LiteralSearch m_allLiterals;
     std::size_t m_unitsBefore = 0;
     std::size_t m_unitsAfter = 0;
