@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using qvl::db::JetLike;
 using namespace Qt::StringLiterals;
@@ -294,6 +298,80 @@ TEST(JetLike, Utf8ContainsFindsEveryCaseFormAtEveryPlace)
                 ASSERT_EQ(like.matches(QString::fromUtf8(text)), expected) << w.mask << " / " << part << " at " << at;
             }
     }
+}
+
+// A mask with "?" or "#" beside a short literal run: each found run's neighbours are checked in the
+// bytes around it, a "?" standing for a character of one to three bytes (never for half of one of
+// four), a "#" for one digit. Each such part, and a near miss, at every place of a text long enough
+// for the block search, from its first byte to its last.
+TEST(JetLike, Utf8MasksFindTheLettersBesideAWildcardAtEveryPlace)
+{
+    struct Mask
+    {
+        const char* mask;
+        std::vector<const char*> parts; // "_" stands for each unit the wildcard is given
+        const char* nearMiss;
+    };
+    const Mask masks[] = {
+        {"*сл?во*", {"сл_во", "СЛ_ВО", "сЛ_Во"}, "сл_вп"},
+        {"*к?за*", {"к_за", "К_ЗА"}, "л_за"},
+        {"*сл#во*", {"сл_во", "Сл_вО"}, "сл_ва"},
+        {"*ab?c*", {"ab_c", "AB_C"}, "ab_d"},
+        {"*ф?щ*", {"ф_щ", "Ф_Щ"}, "ф_ш"},
+        {"*сл??во*", {"сл__во", "СЛ__ВО"}, "сл__ов"},
+        {"*ъ?[аб]*", {"ъ_а", "Ъ_б"}, "ь_а"},
+    };
+    const char* const units[] = {"x", "ж", "€", "7", "\U0001F600", " ", "\u1C80"};
+    const QByteArray filler = QByteArrayLiteral("Мне нравится эта река и лес, the river and forest; далее ещё немного "
+                                                "слов, и ещё одна строка для длинного текста.");
+    for (const Mask& m : masks) {
+        const JetLike like(QString::fromUtf8(m.mask));
+        ASSERT_FALSE(like.matchesUtf8(filler.constData(), filler.size())) << m.mask;
+        std::vector<const char*> parts = m.parts;
+        parts.push_back(m.nearMiss);
+        int found = 0;
+        for (const char* pattern : parts)
+            for (const char* unit : units) {
+                const QByteArray part = QByteArray(pattern).replace('_', unit);
+                for (qsizetype at = 0; at <= filler.size(); ++at) {
+                    if ((static_cast<unsigned char>(filler[std::min(at, filler.size() - 1)]) & 0xC0) == 0x80)
+                        continue;
+                    const QByteArray text = filler.left(at) + part + filler.mid(at);
+                    const bool expected = like.matches(QString::fromUtf8(text));
+                    ASSERT_EQ(like.matchesUtf8(text.constData(), text.size()), expected)
+                        << m.mask << " / " << part.toStdString() << " at " << at;
+                    ASSERT_FALSE(expected && pattern == m.nearMiss) << m.mask << " / " << part.toStdString();
+                    found += expected ? 1 : 0;
+                }
+            }
+        EXPECT_GT(found, 0) << m.mask;
+    }
+}
+
+// The search reads bytes beside a start, before the literal too: none of them outside the text. The
+// text lies against an unreadable page on either side, so that a byte read past it stops the test.
+TEST(JetLike, Utf8SearchReadsNothingOutsideTheText)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    auto* pages = static_cast<unsigned char*>(mmap(nullptr, 3 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_READ | PROT_WRITE), 0);
+    const char* const masks[] = {"*сл?во*", "*к?за*", "*сл#во*", "*квазар*", "*ab?c*", "*zenith*"};
+    const QByteArray filler = QByteArrayLiteral("Мне нравится эта река и лес, the river and forest; далее ещё немного "
+                                                "слов, и ещё одна строка для длинного текста.");
+    for (const char* mask : masks) {
+        const JetLike like(QString::fromUtf8(mask));
+        for (qsizetype size = 0; size <= filler.size(); ++size) {
+            const QByteArray text = filler.left(size);
+            for (unsigned char* at : {pages + page, pages + 2 * page - std::size_t(size)}) {
+                std::memcpy(at, text.constData(), std::size_t(size));
+                EXPECT_EQ(like.matchesUtf8(reinterpret_cast<const char*>(at), size),
+                          like.matches(QString::fromUtf8(text)))
+                    << mask << " / " << size;
+            }
+        }
+    }
+    munmap(pages, 3 * page);
 }
 
 // A byte that is not UTF-8 reads as U+FFFD for every shape of a mask, as a real U+FFFD does.

@@ -228,27 +228,47 @@ constexpr std::array<std::uint16_t, 256> kByteWeights = [] {
 }();
 
 #if QVL_PAIR_SCAN
-// From p on, whole blocks of candidates before end: the first block in which the byte at each of the
-// three places equals one of that place's N needles. Gives the block's start with its candidates in
-// mask, or where the whole blocks end with mask 0.
-template <int N>
-std::size_t blockSse2(const unsigned char* const* at, std::size_t p, std::size_t end, const unsigned char* needles,
-                      std::uint32_t& mask)
+// Where a byte of v equals one of the N needles k.
+template <int N> inline __m128i anyOf(__m128i v, const __m128i* k)
 {
-    __m128i k[3][N];
-    for (int s = 0; s < 3; ++s)
-        for (int i = 0; i < N; ++i)
-            k[s][i] = _mm_set1_epi8(char(needles[s * 3 + i]));
+    __m128i x = _mm_or_si128(_mm_cmpeq_epi8(v, k[0]), _mm_cmpeq_epi8(v, k[1]));
+    if constexpr (N > 2)
+        x = _mm_or_si128(x, _mm_cmpeq_epi8(v, k[2]));
+    return x;
+}
+
+template <int N> __attribute__((target("avx2"))) inline __m256i anyOf(__m256i v, const __m256i* k)
+{
+    __m256i x = _mm256_or_si256(_mm256_cmpeq_epi8(v, k[0]), _mm256_cmpeq_epi8(v, k[1]));
+    if constexpr (N > 2)
+        x = _mm256_or_si256(x, _mm256_cmpeq_epi8(v, k[2]));
+    return x;
+}
+
+// From p on, whole blocks of candidates before end: the first block in which the bytes at the
+// offsets at[0] and at[1] from a start equal one of their N needles each, and a byte at one of the
+// Spread offsets from at[2] one of its own. Gives the block's start with its candidates in mask, or
+// where the whole blocks end with mask 0.
+template <int N, int Spread>
+std::size_t blockSse2(const unsigned char* text, const std::ptrdiff_t* at, std::size_t p, std::size_t end,
+                      const unsigned char* needles, std::uint32_t& mask)
+{
+    __m128i k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = _mm_set1_epi8(char(needles[i]));
+    const auto load = [&](std::size_t q, std::ptrdiff_t d) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + std::ptrdiff_t(q) + d));
+    };
     for (; p + 16 <= end; p += 16) {
-        __m128i all = _mm_set1_epi8(-1);
-        for (int s = 0; s < 3; ++s) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[s] + p));
-            __m128i x = _mm_cmpeq_epi8(v, k[s][0]);
-            for (int i = 1; i < N; ++i)
-                x = _mm_or_si128(x, _mm_cmpeq_epi8(v, k[s][i]));
-            all = _mm_and_si128(all, x);
-        }
-        mask = std::uint32_t(_mm_movemask_epi8(all));
+        __m128i z = anyOf<N>(load(p, at[2]), k + 6);
+        if constexpr (Spread > 1)
+            z = _mm_or_si128(z, anyOf<N>(load(p, at[2] + 1), k + 6));
+        if constexpr (Spread > 2)
+            z = _mm_or_si128(z, anyOf<N>(load(p, at[2] + 2), k + 6));
+        if constexpr (Spread > 3)
+            z = _mm_or_si128(z, anyOf<N>(load(p, at[2] + 3), k + 6));
+        const __m128i x = _mm_and_si128(anyOf<N>(load(p, at[0]), k), anyOf<N>(load(p, at[1]), k + 3));
+        mask = std::uint32_t(_mm_movemask_epi8(_mm_and_si128(x, z)));
         if (mask)
             return p;
     }
@@ -257,30 +277,42 @@ std::size_t blockSse2(const unsigned char* const* at, std::size_t p, std::size_t
 }
 
 // The same, 32 bytes at a time, on processors that have AVX2.
-template <int N>
-__attribute__((target("avx2"))) std::size_t blockAvx2(const unsigned char* const* at, std::size_t p, std::size_t end,
-                                                      const unsigned char* needles, std::uint32_t& mask)
+template <int N, int Spread>
+__attribute__((target("avx2"))) std::size_t blockAvx2(const unsigned char* text, const std::ptrdiff_t* at,
+                                                      std::size_t p, std::size_t end, const unsigned char* needles,
+                                                      std::uint32_t& mask)
 {
-    __m256i k[3][N];
-    for (int s = 0; s < 3; ++s)
-        for (int i = 0; i < N; ++i)
-            k[s][i] = _mm256_set1_epi8(char(needles[s * 3 + i]));
+    __m256i k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = _mm256_set1_epi8(char(needles[i]));
+    const auto load = [&](std::size_t q, std::ptrdiff_t d) __attribute__((target("avx2")))
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + std::ptrdiff_t(q) + d));
+    };
     for (; p + 32 <= end; p += 32) {
-        __m256i all = _mm256_set1_epi8(-1);
-        for (int s = 0; s < 3; ++s) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[s] + p));
-            __m256i x = _mm256_cmpeq_epi8(v, k[s][0]);
-            for (int i = 1; i < N; ++i)
-                x = _mm256_or_si256(x, _mm256_cmpeq_epi8(v, k[s][i]));
-            all = _mm256_and_si256(all, x);
-        }
-        mask = std::uint32_t(_mm256_movemask_epi8(all));
+        __m256i z = anyOf<N>(load(p, at[2]), k + 6);
+        if constexpr (Spread > 1)
+            z = _mm256_or_si256(z, anyOf<N>(load(p, at[2] + 1), k + 6));
+        if constexpr (Spread > 2)
+            z = _mm256_or_si256(z, anyOf<N>(load(p, at[2] + 2), k + 6));
+        if constexpr (Spread > 3)
+            z = _mm256_or_si256(z, anyOf<N>(load(p, at[2] + 3), k + 6));
+        const __m256i x = _mm256_and_si256(anyOf<N>(load(p, at[0]), k), anyOf<N>(load(p, at[1]), k + 3));
+        mask = std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(x, z)));
         if (mask)
             return p;
     }
     mask = 0;
     return p;
 }
+
+using BlockScan = std::size_t (*)(const unsigned char*, const std::ptrdiff_t*, std::size_t, std::size_t,
+                                  const unsigned char*, std::uint32_t&);
+
+// The scans for two or three needles a place, the third place spread over one to four offsets.
+template <int N, int Spread> constexpr std::array<BlockScan, 2> kScans = {blockAvx2<N, Spread>, blockSse2<N, Spread>};
+constexpr std::array<std::array<BlockScan, 2>, 8> kScanTable = {kScans<2, 1>, kScans<2, 2>, kScans<2, 3>, kScans<2, 4>,
+                                                                kScans<3, 1>, kScans<3, 2>, kScans<3, 3>, kScans<3, 4>};
 #endif
 
 template <typename Less> int compareUtf8(const char* a, int sizeA, const char* b, int sizeB, Less order)
@@ -545,29 +577,78 @@ void JetLike::prepareRun(bool leadingStar, bool trailingStar)
     QString run;
     for (std::size_t k = best; k < best + bestLength; ++k)
         run.append(QChar(m_tokens[k].ch));
-    m_search = LiteralSearch(utf8FormsOf(run));
     // Every token of seg takes one unit, so its match lies within a few bytes of each found run.
     m_localRun = leadingStar && trailingStar && !innerStar;
     m_allLiterals = LiteralSearch(utf8FormsOf(all));
-    if (m_localRun) {
-        m_unitsBefore = best - 1;
-        m_unitsAfter = m - 1 - (best + bestLength);
-        // The tokens beside the run, nearest first, as the bytes around a found run can check them.
-        const auto stepOf = [&](const Token& t) {
-            if (t.kind == Kind::Digit)
-                return Step{Step::Digit, {}};
-            if (t.kind != Kind::Literal || isSurrogate(t.ch) || t.ch == QChar::ReplacementCharacter)
-                return Step{Step::Any, {}};
-            return Step{Step::Literal, MainForms(utf8FormsOf(QString(QChar(t.ch))).front())};
-        };
-        for (std::size_t k = best; k-- > 1;)
-            m_stepsBefore.push_back(stepOf(m_tokens[k]));
-        for (std::size_t k = best + bestLength; k + 1 < m; ++k)
-            m_stepsAfter.push_back(stepOf(m_tokens[k]));
+    if (!m_localRun) {
+        m_search = LiteralSearch(utf8FormsOf(run));
+        return;
     }
+    m_unitsBefore = best - 1;
+    m_unitsAfter = m - 1 - (best + bestLength);
+    // The tokens beside the run, nearest first, as the bytes around a found run can check them.
+    const auto stepOf = [&](const Token& t) {
+        if (t.kind == Kind::Digit)
+            return Step{Step::Digit, {}};
+        if (t.kind != Kind::Literal || isSurrogate(t.ch) || t.ch == QChar::ReplacementCharacter)
+            return Step{Step::Any, {}};
+        return Step{Step::Literal, MainForms(utf8FormsOf(QString(QChar(t.ch))).front())};
+    };
+    for (std::size_t k = best; k-- > 1;)
+        m_stepsBefore.push_back(stepOf(m_tokens[k]));
+    for (std::size_t k = best + bestLength; k + 1 < m; ++k)
+        m_stepsAfter.push_back(stepOf(m_tokens[k]));
+    const std::vector<Forms> runForms = utf8FormsOf(run);
+    std::size_t runBytes = 0;
+    for (const Forms& f : runForms)
+        runBytes += f.front().size();
+    const LiteralSearch::Loose loose = looseByte(runBytes);
+    m_search = LiteralSearch(runForms, &loose);
 }
 
-JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>>& forms)
+JetLike::LiteralSearch::Loose JetLike::looseByte(std::size_t runBytes) const
+{
+    // The first literal character after the run, else before it, past a few units that take one to
+    // three bytes (a "?" or a set; no character of four bytes is one unit) or one (a digit); a
+    // text without the literals' other forms holds it in a main form.
+    LiteralSearch::Loose loose;
+    for (const bool after : {true, false}) {
+        std::size_t least = 0;
+        std::size_t most = 0;
+        for (const Step& step : after ? m_stepsAfter : m_stepsBefore) {
+            if (step.kind != Step::Literal) {
+                ++least;
+                most += step.kind == Step::Any ? 3 : 1;
+                continue;
+            }
+            if (least == 0 || most - least + 1 > 4)
+                break;
+            const MainForms& forms = step.forms;
+            std::uint64_t best = UINT64_MAX;
+            for (std::size_t b = 0; b < forms.length; ++b) {
+                std::vector<unsigned char> values;
+                std::uint64_t cost = 0;
+                for (const std::uint32_t form : forms.packed) {
+                    const auto v = static_cast<unsigned char>(form >> (8 * b));
+                    if (std::find(values.begin(), values.end(), v) == values.end()) {
+                        values.push_back(v);
+                        cost += kByteWeights[v] + 1;
+                    }
+                }
+                if (values.size() <= 3 && cost < best) {
+                    best = cost;
+                    loose.spread = most - least + 1;
+                    loose.at = after ? std::ptrdiff_t(runBytes + least + b) : -std::ptrdiff_t(most + forms.length - b);
+                    loose.values = std::move(values);
+                }
+            }
+            return loose;
+        }
+    }
+    return loose;
+}
+
+JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>>& forms, const Loose* loose)
 {
     // At each byte of the literal, the values its character's main forms have there.
     std::vector<std::vector<unsigned char>> values;
@@ -643,8 +724,19 @@ JetLike::LiteralSearch::LiteralSearch(const std::vector<std::vector<std::string>
             m_at[2] = i;
         }
     }
+    const std::vector<unsigned char>* chosen[3] = {&values[m_at[0]], &values[m_at[1]], &values[m_at[2]]};
+    if (loose && third >> 40 && loose->spread >= 1 && loose->spread <= 4 && !loose->values.empty() &&
+        loose->values.size() <= kMaxNeedles) {
+        // A literal of one or two characters has no third byte of another one: the loose byte takes
+        // the third place.
+        m_looseAt = loose->at;
+        m_spread = loose->spread;
+        for (const unsigned char b : loose->values)
+            m_sets[b] |= 8;
+        chosen[2] = &loose->values;
+    }
     for (std::size_t side = 0; side < 3; ++side) {
-        const std::vector<unsigned char>& v = values[m_at[side]];
+        const std::vector<unsigned char>& v = *chosen[side];
         m_needleCount = std::max(m_needleCount, v.size());
         for (std::size_t i = 0; i < kMaxNeedles; ++i)
             m_needles[side * kMaxNeedles + i] = v[std::min(i, v.size() - 1)];
@@ -696,6 +788,18 @@ bool JetLike::MainForms::at(const unsigned char* p) const
     return std::find(packed.begin(), packed.end(), v) != packed.end();
 }
 
+bool JetLike::LiteralSearch::nearby(const unsigned char* text, std::size_t size, std::size_t start) const
+{
+    if (!m_spread)
+        return true;
+    for (std::size_t d = 0; d < m_spread; ++d) {
+        const std::ptrdiff_t at = std::ptrdiff_t(start) + m_looseAt + std::ptrdiff_t(d);
+        if (at >= 0 && std::size_t(at) < size && (m_sets[text[at]] & 8))
+            return true;
+    }
+    return false;
+}
+
 bool JetLike::LiteralSearch::mainFormsAt(const unsigned char* text, std::size_t start) const
 {
     for (std::size_t k = 0; k < m_main.size(); ++k)
@@ -713,21 +817,36 @@ std::size_t JetLike::LiteralSearch::findWhere(const unsigned char* text, std::si
     const std::size_t end = size - m_length + 1; // starts stop before end
     std::size_t p = from;
     const auto here = [&](std::size_t start) { return mainFormsAt(text, start) && accept(start); };
+    // One by one, the third byte (the loose one where there is one) tested as the blocks do.
+    const auto oneByOne = [&](std::size_t to) {
+        for (; p < to; ++p)
+            if ((m_sets[text[p + m_at[0]]] & 1) && (m_sets[text[p + m_at[1]]] & 2) &&
+                (m_spread ? nearby(text, size, p) : (m_sets[text[p + m_at[2]]] & 4) != 0) && here(p))
+                return true;
+        return false;
+    };
 #if QVL_PAIR_SCAN
     static const bool wide = __builtin_cpu_supports("avx2");
-    const unsigned char* const at[3] = {text + m_at[0], text + m_at[1], text + m_at[2]};
+    // A block reads at each start the bytes from at[2] to the last of the spread; starts whose bytes
+    // lie partly outside the text go one by one.
+    const std::size_t spread = m_spread ? m_spread : 1;
+    const std::ptrdiff_t at[3] = {std::ptrdiff_t(m_at[0]), std::ptrdiff_t(m_at[1]),
+                                  m_spread ? m_looseAt : std::ptrdiff_t(m_at[2])};
+    const std::size_t first = at[2] < 0 ? std::size_t(-at[2]) : 0;
+    const std::ptrdiff_t reach = at[2] + std::ptrdiff_t(spread) - 1;
+    const std::size_t blocksEnd = reach < std::ptrdiff_t(m_length)
+                                      ? end
+                                      : (size > std::size_t(reach) ? std::min(end, size - std::size_t(reach)) : 0);
+    if (oneByOne(std::min(first, end)))
+        return p;
+    const std::array<BlockScan, 2>& scans = kScanTable[(m_needleCount == 3 ? 4 : 0) + spread - 1];
     // Whole blocks of starts: 32 at a time where the processor can, then 16, then one by one.
     for (std::size_t block : {std::size_t(32), std::size_t(16)}) {
         if (block == 32 && !wide)
             continue;
         for (;;) {
             std::uint32_t mask = 0;
-            if (block == 32)
-                p = m_needleCount == 3 ? blockAvx2<3>(at, p, end, m_needles, mask)
-                                       : blockAvx2<2>(at, p, end, m_needles, mask);
-            else
-                p = m_needleCount == 3 ? blockSse2<3>(at, p, end, m_needles, mask)
-                                       : blockSse2<2>(at, p, end, m_needles, mask);
+            p = scans[block == 32 ? 0 : 1](text, at, p, blocksEnd, m_needles, mask);
             if (!mask)
                 break;
             for (; mask; mask &= mask - 1) {
@@ -739,11 +858,7 @@ std::size_t JetLike::LiteralSearch::findWhere(const unsigned char* text, std::si
         }
     }
 #endif
-    for (; p < end; ++p)
-        if ((m_sets[text[p + m_at[0]]] & 1) && (m_sets[text[p + m_at[1]]] & 2) && (m_sets[text[p + m_at[2]]] & 4) &&
-            here(p))
-            return p;
-    return size;
+    return oneByOne(end) ? p : size;
 }
 
 std::size_t JetLike::LiteralSearch::find(const unsigned char* text, std::size_t size, std::size_t from) const

@@ -68,8 +68,17 @@ private:
     class LiteralSearch
     {
     public:
+        // A byte that every match has near the literal, at one of spread offsets in a row from at
+        // (from the literal's start, negative before it), tested before the literal's characters.
+        struct Loose
+        {
+            std::ptrdiff_t at = 0;
+            std::size_t spread = 0;
+            std::vector<unsigned char> values;
+        };
+
         LiteralSearch() = default;
-        explicit LiteralSearch(const std::vector<std::vector<std::string>>& forms);
+        explicit LiteralSearch(const std::vector<std::vector<std::string>>& forms, const Loose* loose = nullptr);
 
         // Empty also when no byte of the literal has few enough values to be searched for.
         bool empty() const { return m_main.empty(); }
@@ -85,6 +94,8 @@ private:
 
     private:
         bool mainFormsAt(const unsigned char* text, std::size_t start) const;
+        // Whether the loose byte is at one of its places from start that lie in the text.
+        bool nearby(const unsigned char* text, std::size_t size, std::size_t start) const;
 
         std::vector<MainForms> m_main;
         std::vector<std::size_t> m_offsets; // each character's first byte in the literal
@@ -97,6 +108,10 @@ private:
         std::size_t m_at[3] = {0, 0, 0};
         unsigned char m_needles[9] = {};
         std::size_t m_needleCount = 1;
+        // The loose byte: its offset from a start and its spread (0: none); m_sets has bit 3 for
+        // its values.
+        std::ptrdiff_t m_looseAt = 0;
+        std::size_t m_spread = 0;
         std::array<std::uint8_t, 256> m_sets{};
     };
 
@@ -110,6 +125,9 @@ private:
     // Whether the steps can match the bytes going forward from base, or back from it.
     static bool stepsHold(const std::vector<Step>& steps, const unsigned char* text, std::size_t size, std::size_t base,
                           bool forward);
+
+    // A byte of the run's neighbours that the block search can test, if there is one.
+    LiteralSearch::Loose looseByte(std::size_t runBytes) const;
 
     bool matchOne(const Token& token, char16_t c) const;
     // Whether the literal matches the UTF-8 text at byte pos; end receives the byte after it.
