@@ -69,7 +69,8 @@ private:
     {
     public:
         // A byte that every match has near the literal, at one of spread offsets in a row from at
-        // (from the literal's start, negative before it), tested before the literal's characters.
+        // (from the literal's start, negative before it): a letter past a "?". The blocks test it in
+        // place of a third byte when the literal has none of a third character.
         struct Loose
         {
             std::ptrdiff_t at = 0;
