@@ -6,12 +6,18 @@
 // side must give the same rows before anything is timed.
 #include "benchsupport.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <immintrin.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +69,162 @@ const Data& data()
     return bench::builtOnce<Data, build>();
 }
 
+// ---- a Russian text corpus -----------------------------------------------------------------------
+
+// Notes of plain Russian prose: sentences of common words, in the mix of letters real text has.
+const char* const kSentences[] = {
+    "Сегодня утром мы долго говорили о том, что нужно сделать до конца недели.",
+    "Он ответил, что это не его дело, и вышел из комнаты.",
+    "В городе стояла тёплая погода, и люди гуляли по набережной.",
+    "Мне кажется, что вопрос надо решить как можно скорее.",
+    "Она открыла окно, и в комнату вошёл свежий воздух.",
+    "Вот так и прошёл ещё один день нашей жизни.",
+    "Тот человек, который вчера звонил, обещал прийти в пятницу.",
+    "Сто рублей за такую работу никто не даст.",
+    "Дом стоял на другой стороне реки, за старым мостом.",
+    "Каждый вечер отец читал детям вслух по одной главе.",
+    "Встреча перенесена на вторник, в десять часов утра.",
+    "Надо купить хлеба, молока, сыра и немного овощей.",
+    "Письмо пришло только через две недели после отправки.",
+    "Мы решили, что поедем на дачу в субботу, если не будет дождя.",
+    "Важность этого события трудно переоценить.",
+    "Новость быстро облетела весь город.",
+    "Всё это время я думал только о том, как вернуться домой.",
+    "Старый друг позвонил мне поздно вечером и долго молчал.",
+    "Работа над отчётом заняла больше времени, чем мы думали.",
+    "Вода в озере была холодной, но мы всё равно купались.",
+    "Слово не воробей: вылетит — не поймаешь.",
+    "Учитель объяснил задачу ещё раз, медленно и подробно.",
+    "Поезд отправляется с третьего пути через двадцать минут.",
+    "Когда стемнело, на улицах зажглись фонари.",
+    "Ответственность за решение лежит на всех нас.",
+    "Дети играли во дворе, пока взрослые готовили ужин.",
+    "Эта книга стоит на второй полке справа.",
+    "Сколько стоит доставка до двери?",
+    "Позвони мне, когда будешь свободен.",
+    "Завтра обещают снег и сильный ветер.",
+};
+
+// About kTextSize bytes of sentences each, every note its own draw.
+std::vector<std::string> russianTexts(int count)
+{
+    std::mt19937 rng(40);
+    std::uniform_int_distribution<int> sentence(0, int(std::size(kSentences)) - 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string t;
+        while (t.size() < std::size_t(bench::kTextSize))
+            (t += kSentences[sentence(rng)]) += ' ';
+        texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
+struct Corpus
+{
+    std::vector<std::string> texts;
+};
+void buildCorpus(Corpus& c)
+{
+    c.texts = russianTexts(bench::kNotes);
+}
+const Corpus& corpus()
+{
+    return bench::builtOnce<Corpus, buildCorpus>();
+}
+
+// ---- the two-letter floor ------------------------------------------------------------------------
+
+// A plain search for "*word*" written for Russian and English words alone: the last bytes of the
+// word's two rarest letters, each in its lowercase and capital form, tested 32 positions at a time,
+// then every letter checked against its two forms. A text holding a byte E1 (which starts the rare
+// three-byte forms of в, д, о, с, т, ъ) takes the folded-bytes road.
+class TwoLetterSearch
+{
+public:
+    explicit TwoLetterSearch(const QString& word) : m_general(word)
+    {
+        // How common each letter is, as in ordinary Russian and English text.
+        static const QString kByFrequency =
+            QStringLiteral("оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъёetaoinshrdlcumwfgypbvkjxqz");
+        qsizetype rarest[2] = {-1, -1};
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const QString lower = word.mid(i, 1).toLower();
+            const QString upper = word.mid(i, 1).toUpper();
+            m_letters.push_back({lower.toUtf8().toStdString(), upper.toUtf8().toStdString(), m_length});
+            m_length += m_letters.back().lower.size();
+            m_rare = m_rare || QStringLiteral("вдостъ").contains(lower);
+            auto rank = [&](qsizetype k) { return k < 0 ? -1 : kByFrequency.indexOf(word[k].toLower()); };
+            if (rank(i) > rank(rarest[0])) {
+                rarest[1] = rarest[0];
+                rarest[0] = i;
+            } else if (rank(i) > rank(rarest[1])) {
+                rarest[1] = i;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            const Letter& l = m_letters[std::size_t(rarest[k] < 0 ? rarest[0] : rarest[k])];
+            m_at[k] = l.offset + l.lower.size() - 1;
+            m_bytes[k][0] = static_cast<unsigned char>(l.lower.back());
+            m_bytes[k][1] = static_cast<unsigned char>(l.upper.back());
+        }
+    }
+
+    bool operator()(const char* text, std::size_t n) const
+    {
+        if (m_rare && std::memchr(text, 0xE1, n))
+            return m_general(text, n);
+        if (n < m_length)
+            return false;
+        const std::size_t end = n - m_length + 1;
+        std::size_t p = 0;
+        for (; p + 32 <= end; p += 32)
+            for (std::uint32_t mask = blockMask(text + p); mask; mask &= mask - 1)
+                if (at(text, p + std::size_t(__builtin_ctz(mask))))
+                    return true;
+        for (; p < end; ++p)
+            if (at(text, p))
+                return true;
+        return false;
+    }
+
+private:
+    struct Letter
+    {
+        std::string lower, upper;
+        std::size_t offset;
+    };
+
+    __attribute__((target("avx2"))) std::uint32_t blockMask(const char* p) const
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m_at[0]));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m_at[1]));
+        const __m256i x = _mm256_or_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(char(m_bytes[0][0]))),
+                                          _mm256_cmpeq_epi8(a, _mm256_set1_epi8(char(m_bytes[0][1]))));
+        const __m256i y = _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(char(m_bytes[1][0]))),
+                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8(char(m_bytes[1][1]))));
+        return std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(x, y)));
+    }
+
+    bool at(const char* text, std::size_t start) const
+    {
+        for (const Letter& l : m_letters) {
+            const char* t = text + start + l.offset;
+            if (std::memcmp(t, l.lower.data(), l.lower.size()) != 0 &&
+                std::memcmp(t, l.upper.data(), l.upper.size()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    bench::FoldedContains m_general;
+    std::vector<Letter> m_letters;
+    std::size_t m_length = 0;
+    std::size_t m_at[2] = {0, 0};
+    unsigned char m_bytes[2][2] = {};
+    bool m_rare = false;
+};
+
 QString mask(const QString& part)
 {
     return QLatin1Char('*') + part + QLatin1Char('*');
@@ -70,12 +232,16 @@ QString mask(const QString& part)
 
 // ---- the mask on texts in memory ---------------------------------------------------------------------
 
-template <typename Test> qint64 countMatches(const Test& test)
+template <typename Test> qint64 countMatches(const Test& test, const std::vector<std::string>& texts)
 {
     qint64 n = 0;
-    for (const std::string& t : data().texts)
+    for (const std::string& t : texts)
         n += test(t.data(), t.size()) ? 1 : 0;
     return n;
+}
+template <typename Test> qint64 countMatches(const Test& test)
+{
+    return countMatches(test, data().texts);
 }
 
 qint64 likeCount(const JetLike& like)
@@ -116,6 +282,152 @@ void MaskInMemory(benchmark::State& state)
             return;
         }
     bench::timedInRotation(state, sides);
+}
+
+// ---- every word of 3 to 6 letters, on the benchmark's notes and on Russian prose ------------------
+
+// Common Russian words (т, о, в, с, д among them) and English words of the same lengths.
+const char* const kRussianWords[] = {"тот",   "вот",   "сто",   "что",   "дом",   "тоже",   "вода",   "стол",
+                                     "квант", "ность", "слово", "город", "ответ", "квазар", "работа", "второй"};
+const char* const kLatinWords[] = {"was", "time", "about", "people"};
+// Masks with one "?" and the same masks without it.
+const std::pair<const char*, const char*> kQuestionMasks[] = {{"кв?зар", "квазар"}, {"сл?во", "слово"}};
+
+const std::vector<std::string>& textsOf(const std::string& set)
+{
+    return set == "Mixed" ? data().texts : corpus().texts;
+}
+
+// The Like and the two-letter floor on every word, on both sets of notes, all sides in turns.
+void WordsInMemory(benchmark::State& state)
+{
+    data();
+    corpus();
+    std::vector<std::unique_ptr<JetLike>> likes;
+    std::vector<std::unique_ptr<TwoLetterSearch>> floors;
+    std::vector<bench::Side> sides;
+    for (const std::string set : {"Mixed", "Russian"}) {
+        const std::vector<std::string>& texts = textsOf(set);
+        std::vector<const char*> words(std::begin(kRussianWords), std::end(kRussianWords));
+        words.insert(words.end(), std::begin(kLatinWords), std::end(kLatinWords));
+        for (const char* w : words) {
+            const QString word = QString::fromUtf8(w);
+            likes.push_back(std::make_unique<JetLike>(mask(word)));
+            floors.push_back(std::make_unique<TwoLetterSearch>(word));
+            const JetLike& like = *likes.back();
+            const TwoLetterSearch& floor = *floors.back();
+            const qint64 expected = countMatches(floor, texts);
+            if (countMatches([&](const char* t, std::size_t n) { return like.matchesUtf8(t, qsizetype(n)); }, texts) !=
+                expected) {
+                state.SkipWithError((std::string(w) + ": the Like and the floor find other texts").c_str());
+                return;
+            }
+            sides.push_back({"Like " + set + " " + w, [] {},
+                             [&like, &texts] {
+                                 return countMatches(
+                                     [&](const char* t, std::size_t n) { return like.matchesUtf8(t, qsizetype(n)); },
+                                     texts);
+                             }});
+            sides.push_back({"Two " + set + " " + w, [] {}, [&floor, &texts] { return countMatches(floor, texts); }});
+        }
+        for (const auto& [withQuestion, plain] : kQuestionMasks) {
+            likes.push_back(std::make_unique<JetLike>(mask(QString::fromUtf8(withQuestion))));
+            const JetLike& like = *likes.back();
+            sides.push_back({"Like " + set + " " + withQuestion, [] {},
+                             [&like, &texts] {
+                                 return countMatches(
+                                     [&](const char* t, std::size_t n) { return like.matchesUtf8(t, qsizetype(n)); },
+                                     texts);
+                             }});
+        }
+    }
+    bench::timedInRotation(state, sides);
+}
+
+// 200 masks of four letters drawn from the words of Russian prose, in any letter case: each timed
+// in turns with its two-letter floor on the first 20,000 notes of prose; the worst and the median
+// ratio.
+void RandomRussianMasks(benchmark::State& state)
+{
+    const std::vector<std::string> texts(corpus().texts.begin(), corpus().texts.begin() + 20000);
+    QStringList words;
+    for (const char* s : kSentences)
+        for (const QString& w : QString::fromUtf8(s).split(
+                 QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption)))
+            if (w.size() >= 4)
+                words.append(w);
+    std::mt19937 rng(200);
+    auto pick = [&](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    std::vector<double> ratios;
+    std::string worst;
+    for (auto _ : state) {
+        ratios.clear();
+        double worstRatio = 0;
+        for (int m = 0; m < 200; ++m) {
+            const QString& w = words[pick(words.size())];
+            QString part = w.mid(pick(w.size() - 3), 4);
+            for (QChar& c : part)
+                if (pick(3) == 0)
+                    c = c.toUpper();
+            const JetLike like(mask(part));
+            const TwoLetterSearch floor(part);
+            auto likeRun = [&] {
+                return countMatches([&](const char* t, std::size_t n) { return like.matchesUtf8(t, qsizetype(n)); },
+                                    texts);
+            };
+            auto floorRun = [&] { return countMatches(floor, texts); };
+            if (likeRun() != floorRun()) {
+                state.SkipWithError((part.toStdString() + ": the Like and the floor find other texts").c_str());
+                return;
+            }
+            std::vector<double> a, b;
+            for (int turn = 0; turn < 7; ++turn) {
+                for (int side = 0; side < 2; ++side) {
+                    const bool likeFirst = (turn + side) % 2 == 0;
+                    const auto start = std::chrono::steady_clock::now();
+                    benchmark::DoNotOptimize(likeFirst ? likeRun() : floorRun());
+                    (likeFirst ? a : b)
+                        .push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                }
+            }
+            std::nth_element(a.begin(), a.begin() + 3, a.end());
+            std::nth_element(b.begin(), b.begin() + 3, b.end());
+            const double r = a[3] / b[3];
+            ratios.push_back(r);
+            if (r > worstRatio) {
+                worstRatio = r;
+                worst = part.toStdString();
+            }
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_ratio"] = ratios[ratios.size() / 2];
+    state.counters["worst_ratio"] = ratios.back();
+    std::printf("200 random Russian masks against the two-letter floor: median %.2f, worst %.2f (*%s*)\n",
+                ratios[ratios.size() / 2], ratios.back(), worst.c_str());
+}
+
+// Each word's Like beside its floor and beside the English word of its length, and each "?" mask
+// beside the same mask without it.
+int printWordRatios()
+{
+    int status = 0;
+    for (const std::string set : {"Mixed", "Russian"}) {
+        for (const char* w : kRussianWords) {
+            const std::string latin = kLatinWords[std::min<std::size_t>(3, QString::fromUtf8(w).size() - 3)];
+            status |= bench::printRatios({{("Like " + set + " " + w).c_str(), ("Two " + set + " " + w).c_str(),
+                                           "two-letter floor (goal: at most 1.3)"}}) |
+                      bench::printRatios({{("Like " + set + " " + w).c_str(), ("Like " + set + " " + latin).c_str(),
+                                           ("the Like on " + latin + " (goal: at most 1.5)").c_str()}});
+        }
+        for (const char* w : kLatinWords)
+            status |= bench::printRatios(
+                {{("Like " + set + " " + w).c_str(), ("Two " + set + " " + w).c_str(), "two-letter floor"}});
+        for (const auto& [withQuestion, plain] : kQuestionMasks)
+            bench::printRatio("Like " + set + " " + withQuestion, "Like " + set + " " + plain,
+                              "the mask without \"?\" (goal: at most 2)");
+    }
+    return status;
 }
 
 // ---- the mask in a scan of the note table ------------------------------------------------------------
@@ -243,6 +555,8 @@ void ListQuery(benchmark::State& state)
 } // namespace
 
 BENCHMARK(MaskInMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(WordsInMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(RandomRussianMasks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LikeScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
@@ -250,17 +564,18 @@ int main(int argc, char** argv)
 {
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    return bench::printRatios({{"MaskCyrillic", "MaskLatin", "the Like on the Latin mask (goal: at most 1.5)"},
-                               {"MaskCyrillic", "QtCyrillic", "Qt's route (goal: at most 0.3)"},
-                               {"MaskLatin", "QtLatin", "Qt's route"},
-                               {"MaskCyrillic", "FoldedCyrillic", "folded bytes + memmem"},
-                               {"MaskLatin", "FoldedLatin", "folded bytes + memmem"},
-                               {"LikeScanLatin", "FoldedScanLatin", "scan with folded bytes"},
-                               {"LikeScanLatin", "QtScanLatin", "scan with Qt's contains"},
-                               {"LikeScanCyrillic", "FoldedScanCyrillic", "scan with folded bytes"},
-                               {"LikeScanCyrillic", "QtScanCyrillic", "scan with Qt's contains"},
-                               {"LikeScanCyrillic", "LikeScanLatin", "the Like's scan on the Latin mask"},
-                               {"ListQueryLatin", "BareListLatin", "bare list"},
-                               {"ListQueryCyrillic", "BareListCyrillic", "bare list"},
-                               {"ListQueryCyrillic", "ListQueryLatin", "the list on the Latin mask"}});
+    const int words = printWordRatios();
+    return words | bench::printRatios({{"MaskCyrillic", "MaskLatin", "the Like on the Latin mask (goal: at most 1.5)"},
+                                       {"MaskCyrillic", "QtCyrillic", "Qt's route (goal: at most 0.3)"},
+                                       {"MaskLatin", "QtLatin", "Qt's route"},
+                                       {"MaskCyrillic", "FoldedCyrillic", "folded bytes + memmem"},
+                                       {"MaskLatin", "FoldedLatin", "folded bytes + memmem"},
+                                       {"LikeScanLatin", "FoldedScanLatin", "scan with folded bytes"},
+                                       {"LikeScanLatin", "QtScanLatin", "scan with Qt's contains"},
+                                       {"LikeScanCyrillic", "FoldedScanCyrillic", "scan with folded bytes"},
+                                       {"LikeScanCyrillic", "QtScanCyrillic", "scan with Qt's contains"},
+                                       {"LikeScanCyrillic", "LikeScanLatin", "the Like's scan on the Latin mask"},
+                                       {"ListQueryLatin", "BareListLatin", "bare list"},
+                                       {"ListQueryCyrillic", "BareListCyrillic", "bare list"},
+                                       {"ListQueryCyrillic", "ListQueryLatin", "the list on the Latin mask"}});
 }

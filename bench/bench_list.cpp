@@ -108,17 +108,22 @@ void SearchGroup(benchmark::State& state)
 {
     compareList(state, "SearchGroup", QStringLiteral("Work 17"), {});
 }
-// A Latin and a Cyrillic mask of five letters, in the same notes, each with its bare list: four
-// sides in turns.
+// A Latin and a Cyrillic mask of five letters, Russian words of т, о, с, в and a Latin word of three
+// letters, each with its bare list, and the Cyrillic mask with one "?": all sides in turns.
 void SearchMask(benchmark::State& state)
 {
     auto host = connectedHost();
     std::vector<bench::Side> sides;
     for (const auto& [mask, name] :
-         {std::pair{QStringLiteral("квант"), "MaskCyrillic"}, std::pair{QStringLiteral("zebra"), "Mask"}}) {
+         {std::pair{QStringLiteral("квант"), "MaskCyrillic"}, std::pair{QStringLiteral("zebra"), "Mask"},
+          std::pair{QStringLiteral("тот"), "MaskTot"}, std::pair{QStringLiteral("сто"), "MaskSto"},
+          std::pair{QStringLiteral("вот"), "MaskVot"}, std::pair{QStringLiteral("was"), "MaskWas"}}) {
         searchList(*host, {}, mask);
         const bench::BareList bare = bench::bareList(data().path, {}, mask);
-        if (bare.titles.isEmpty() || bare.titles != host->window.titles || bare.groups != host->window.groupItems) {
+        // The Russian words and "was" are in no note: their lists are empty, every text searched whole.
+        const bool planted = std::string(name) == "MaskCyrillic" || std::string(name) == "Mask";
+        if ((planted && bare.titles.isEmpty()) || bare.titles != host->window.titles ||
+            bare.groups != host->window.groupItems) {
             state.SkipWithError("the bare list differs from the program's");
             return;
         }
@@ -127,6 +132,17 @@ void SearchMask(benchmark::State& state)
         sides.push_back({std::string("Bare") + name, [] {},
                          [m] { return qint64(bench::bareList(data().path, {}, m).titles.size()); }});
     }
+    // The same mask as the first with one "?": the bare list has no such test, so the program's list
+    // without the "?" stands beside it.
+    const QString question = QStringLiteral("кв?нт");
+    searchList(*host, {}, question);
+    const QStringList titles = host->window.titles;
+    searchList(*host, {}, QStringLiteral("квант"));
+    if (titles != host->window.titles) {
+        state.SkipWithError("the mask with \"?\" lists other notes");
+        return;
+    }
+    sides.push_back({"SearchMaskQuestion", [] {}, [&host, question] { return searchList(*host, {}, question); }});
     bench::timedInRotation(state, sides);
 }
 
@@ -262,5 +278,13 @@ int main(int argc, char** argv)
                                {"SearchMask", "BareMask", "bare list"},
                                {"SearchMaskCyrillic", "BareMaskCyrillic", "bare list"},
                                {"SearchMaskCyrillic", "SearchMask", "the list on a Latin mask"},
+                               {"SearchMaskTot", "BareMaskTot", "bare list"},
+                               {"SearchMaskSto", "BareMaskSto", "bare list"},
+                               {"SearchMaskVot", "BareMaskVot", "bare list"},
+                               {"SearchMaskWas", "BareMaskWas", "bare list"},
+                               {"SearchMaskTot", "SearchMaskWas", "the list on a Latin mask of three letters"},
+                               {"SearchMaskSto", "SearchMaskWas", "the list on a Latin mask of three letters"},
+                               {"SearchMaskVot", "SearchMaskWas", "the list on a Latin mask of three letters"},
+                               {"SearchMaskQuestion", "SearchMaskCyrillic", "the same mask without \"?\""},
                                {"Compact", "BareCompact", "bare byte copy + fsync, then VACUUM in place"}});
 }
