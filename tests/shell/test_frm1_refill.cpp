@@ -262,4 +262,33 @@ TEST_F(Frm1Refill, FindButtonRestartsTheRefillWithTheGroupFilter)
     EXPECT_EQ(listTitles(), QStringList{QStringLiteral("Английский")});
 }
 
+// "Найти" over an edit: the save question's "Да" writes the note into its own group, not into the
+// filter the box shows afterwards.
+TEST_F(Frm1Refill, FindButtonOverAnEditSavesTheNoteIntoItsOwnGroup)
+{
+    for (const MsgResult reply : {MsgResult::Yes, MsgResult::No}) {
+        SCOPED_TRACE(int(reply));
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        QFile::remove(dbPath());
+        start();
+        clickRow(3);
+        ASSERT_EQ(group()->currentText(), QStringLiteral("Работа"));
+        typeIntoText(QStringLiteral(" готов"));
+        FillCounter fills(list());
+        answer({reply});
+        QTest::mouseClick(child("K1"), Qt::LeftButton);
+        QVL_WAIT_UNTIL(fills.count >= 1, 2000);
+        EXPECT_EQ(messageTexts(), QStringList{kSaveQuestion});
+        const FixtureNote stored = readNotes(dbPath())[2];
+        EXPECT_EQ(stored.group, QStringLiteral("Работа"));
+        EXPECT_EQ(stored.text, reply == MsgResult::Yes ? QStringLiteral("Квартальный отчёт готов")
+                                                       : QStringLiteral("Квартальный отчёт"));
+        EXPECT_EQ(group()->currentText(), QString());
+        EXPECT_EQ(loadedNote(), std::nullopt);
+    }
+}
+
 } // namespace

@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qvl::shell {
 
@@ -660,9 +661,12 @@ void Frm1::Tim1_Timer()
     }
     if (isUnloading() || !isConnected())
         return;
+    const bool showFilter = std::exchange(m_showFilterAfterRefill, false);
     if (!AskToSaveBeforeRefill())
         return;
     m_app.store().searchNotes(false);
+    if (showFilter)
+        setGroupTextByCode(m_app.store().state().groupFilter);
     clearChangedFlags();
     m_app.shell().loadedNote.reset();
 }
@@ -796,7 +800,12 @@ void Frm1::K1_Click()
     if (!isConnected())
         return;
     Tim1->start();
-    setGroupTextByCode(m_app.store().state().groupFilter);
+    // While an edit waits for the save question the box still shows the note's group, which a "Да"
+    // writes into the note: the filter is shown once the refill has run.
+    if (hasUnsavedChanges())
+        m_showFilterAfterRefill = true;
+    else
+        setGroupTextByCode(m_app.store().state().groupFilter);
 }
 
 void Frm1::K2_Click()

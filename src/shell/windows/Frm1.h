@@ -270,6 +270,8 @@ private:
     QString m_alteredView;
     // The load that follows a save, which keeps the note box when it shows the saved text.
     bool m_reloadAfterSave = false;
+    // "Найти" was pressed over an edit: the group box shows the filter after the refill, not before.
+    bool m_showFilterAfterRefill = false;
     void K3_Click();
     std::optional<qint64> compactionEstimate() const;
     bool noteIsEmptyForSearch();
