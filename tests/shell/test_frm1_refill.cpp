@@ -19,6 +19,20 @@ class Frm1Refill : public MainWindowTest
 {
 protected:
     void waitForTimer() { QTest::qWait(300); }
+
+    // A fresh window on a fresh file, with "Отчёт" (group "Работа") loaded and typed into.
+    void startWithTheReportEdited()
+    {
+        if (app) {
+            TearDown();
+            SetUp();
+        }
+        QFile::remove(dbPath());
+        start();
+        clickRow(3);
+        ASSERT_EQ(group()->currentText(), QStringLiteral("Работа"));
+        typeIntoText(QStringLiteral(" готов"));
+    }
 };
 
 TEST_F(Frm1Refill, ArrowKeysInTheClosedGroupBoxRefillOnceAfterTheLastKey)
@@ -156,14 +170,7 @@ TEST_F(Frm1Refill, DeferredRefillAsksAgainWithTheLongTextAsLongAsCancelIsChosen)
 {
     for (MsgResult last : {MsgResult::No, MsgResult::Yes}) {
         SCOPED_TRACE(int(last));
-        if (app) {
-            TearDown();
-            SetUp();
-        }
-        QFile::remove(dbPath());
-        start();
-        clickRow(3);
-        typeIntoText(QStringLiteral(" готов"));
+        ASSERT_NO_FATAL_FAILURE(startWithTheReportEdited());
         FillCounter fills(list());
         answer({MsgResult::Cancel, MsgResult::Cancel, last});
         group()->setFocus();
@@ -268,15 +275,7 @@ TEST_F(Frm1Refill, FindButtonOverAnEditSavesTheNoteIntoItsOwnGroup)
 {
     for (const MsgResult reply : {MsgResult::Yes, MsgResult::No}) {
         SCOPED_TRACE(int(reply));
-        if (app) {
-            TearDown();
-            SetUp();
-        }
-        QFile::remove(dbPath());
-        start();
-        clickRow(3);
-        ASSERT_EQ(group()->currentText(), QStringLiteral("Работа"));
-        typeIntoText(QStringLiteral(" готов"));
+        ASSERT_NO_FATAL_FAILURE(startWithTheReportEdited());
         FillCounter fills(list());
         answer({reply});
         QTest::mouseClick(child("K1"), Qt::LeftButton);
