@@ -1,7 +1,7 @@
 // The main window's list refill on 100,000 notes, from the query to a painted list, in turns with
-// the bare list of the same notes shown in a bare list view and combo box; and the window's list
-// fill alone, in turns with one reset of a bare model that holds the same titles in the same kind
-// of view. Each floor shows what the program shows. The data: about 1 KB of mixed Cyrillic and
+// the bare list of the same notes shown in a bare list view and combo box, with no mask and with
+// Latin and Russian masks in the filter box; and the window's list fill alone, in turns with one
+// reset of a bare model that holds the same titles in the same kind of view. Each floor shows what the program shows. The data: about 1 KB of mixed Cyrillic and
 // Latin text per note, in a few hundred groups.
 
 #include "benchsupport.h"
@@ -12,12 +12,14 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -124,30 +126,51 @@ struct BareWindow
 
 // ---- the figures -------------------------------------------------------------------------------------
 
+// The filter box's masks the refill is timed with, each "*part*": none, a Latin word and Russian
+// words, one that many notes hold and one that none does, so that the scan itself shows.
+struct Mask
+{
+    QString part;
+    const char* program;
+    const char* floor;
+};
+const Mask kMasks[] = {{{}, "MainWindowRefill", "BareRefill"},
+                       {QStringLiteral("river"), "MainWindowRefillRiver", "BareRefillRiver"},
+                       {QStringLiteral("мост"), "MainWindowRefillMost", "BareRefillMost"},
+                       {QStringLiteral("квант"), "MainWindowRefillKvant", "BareRefillKvant"},
+                       {QStringLiteral("тот"), "MainWindowRefillTot", "BareRefillTot"}};
+
 // The whole refill as a click on "Найти" ends in it: the query, the group box and the list filled,
 // the list painted; in turns with the bare list shown in the bare window.
 void MainWindowRefill(benchmark::State& state)
 {
+    const Mask& mask = kMasks[state.range(0)];
+    state.SetLabel(mask.part.isEmpty() ? "no mask" : ('*' + mask.part + '*').toStdString());
     auto app = startedApp();
     auto* list = app->mainWindow()->findChild<QAbstractItemView*>(QStringLiteral("L1"));
+    if (!mask.part.isEmpty()) {
+        app->mainWindow()->findChild<QLineEdit*>(QStringLiteral("P2"))->setText(u'*' + mask.part + u'*');
+        app->store().searchNotes(false);
+        QCoreApplication::processEvents();
+    }
     const qint64 rows = ui::GetListCount(list);
-    const bench::BareList check = bench::bareList(data().path, {}, {});
+    const bench::BareList check = bench::bareList(data().path, {}, mask.part);
     if (check.titles != app->mainWindow()->findChild<ui::ListBox*>(QStringLiteral("L1"))->listModel()->texts()) {
         state.SkipWithError("the bare list differs from the program's");
         return;
     }
     BareWindow bare(list);
     bench::timedInTurns(state,
-                        {"MainWindowRefill", [] {},
+                        {mask.program, [] {},
                          [&] {
                              app->store().searchNotes(false);
                              QCoreApplication::processEvents();
                              list->viewport()->repaint();
                              return rows;
                          }},
-                        {"BareRefill", [] {},
+                        {mask.floor, [] {},
                          [&] {
-                             bench::BareList fresh = bench::bareList(data().path, {}, {});
+                             bench::BareList fresh = bench::bareList(data().path, {}, mask.part);
                              bare.groups.clear();
                              bare.groups.addItems(fresh.groups);
                              const qint64 n = fresh.titles.size();
@@ -204,7 +227,11 @@ void MainWindowListFill(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(MainWindowRefill)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(MainWindowRefill)
+    ->DenseRange(0, std::size(kMasks) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 BENCHMARK(MainWindowListFill)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 int main(int argc, char** argv)
@@ -216,5 +243,9 @@ int main(int argc, char** argv)
     if (!bench::runBenchmarks(argc, argv))
         return 1;
     return bench::printRatios({{"MainWindowRefill", "BareRefill", "bare list in a bare view"},
+                               {"MainWindowRefillRiver", "BareRefillRiver", "bare list in a bare view, *river*"},
+                               {"MainWindowRefillMost", "BareRefillMost", "bare list in a bare view, *мост*"},
+                               {"MainWindowRefillKvant", "BareRefillKvant", "bare list in a bare view, *квант*"},
+                               {"MainWindowRefillTot", "BareRefillTot", "bare list in a bare view, *тот*"},
                                {"MainWindowListFill", "BareModelReset", "a bare model reset"}});
 }
