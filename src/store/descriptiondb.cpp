@@ -85,14 +85,12 @@ QString NoteStore::accessObjectDescription(const QString& path, const QString& t
     const bool set = action.compare(QLatin1String("Set"), Qt::CaseInsensitive) == 0;
     const QString done = QStringLiteral("True");
 
-    auto report = [this](const db::StoreError& e) { reportDescriptionFailure(e); };
-
     std::optional<db::Db> file;
     try {
         // Reading the record only reads: a file in another journal mode keeps every byte.
         file.emplace(set ? db::Db::openReadWrite(path) : detail::openForReading(path));
     } catch (const db::StoreError& e) {
-        report(e);
+        reportDescriptionFailure(e);
         return {};
     }
 
@@ -115,7 +113,7 @@ QString NoteStore::accessObjectDescription(const QString& path, const QString& t
     } catch (const db::StoreError& e) {
         // Not a note database: quietly nothing, and nothing written to it.
         if (e.number != db::jet::ItemNotFound)
-            report(e);
+            reportDescriptionFailure(e);
         return {};
     }
 }

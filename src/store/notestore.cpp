@@ -116,31 +116,19 @@ NoteRead NoteStore::loadNote(const NoteRow& row)
         refused.failed = true;
         return refused;
     }
-    return readNote(row.id, &row);
-}
-
-NoteRead NoteStore::readNote(qint64 id, const NoteRow* listed)
-{
-    if (!m_state.isConnected)
-        return {};
     const TSchema& schema = m_state.schema;
     try {
         db::Db file = detail::openForReading(m_state.connectedDbPath);
-        // The first row with the id, as saving and deleting address it; NULL reads as "". Of rows
-        // sharing the id, the listed one comes first.
-        // With the row's stored form, which the save compares with.
-        QString sql = QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],''),%6 FROM [%4] "
-                                     "WHERE [%5]=?1")
-                          .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id(),
-                               detail::storedFormColumns(schema));
-        if (listed)
-            sql += QStringLiteral(" ORDER BY (COALESCE([%1],'')=?2 COLLATE BINARY AND COALESCE([%2],'')=?3 COLLATE "
-                                  "BINARY) DESC")
-                       .arg(schema.group(), schema.title());
-        db::Stmt read(file, sql + QStringLiteral(" LIMIT 1"));
-        read.bind(1, id);
-        if (listed)
-            read.bind(2, listed->group).bind(3, listed->title);
+        // A row with the id, NULL read as "", with its stored form, which the save compares with.
+        // Of rows sharing the id, the listed one comes first.
+        const QString sql =
+            QStringLiteral("SELECT COALESCE([%1],''),COALESCE([%2],''),COALESCE([%3],''),%6 FROM [%4] WHERE [%5]=?1 "
+                           "ORDER BY (COALESCE([%1],'')=?2 COLLATE BINARY AND COALESCE([%2],'')=?3 COLLATE BINARY) "
+                           "DESC LIMIT 1")
+                .arg(schema.group(), schema.title(), schema.text(), schema.tableName, schema.id(),
+                     detail::storedFormColumns(schema));
+        db::Stmt read(file, sql);
+        read.bind(1, row.id).bind(2, row.group).bind(3, row.title);
         if (!read.step())
             return {};
         return {

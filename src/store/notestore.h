@@ -164,9 +164,6 @@ public:
     bool deleteGroup(const QString& group);
 
 private:
-    // The note read of loadNote: with listed, its row first among rows sharing the id.
-    NoteRead readNote(qint64 id, const NoteRow* listed);
-
     // A counter bump made inside the write transaction of the change it counts: the record as
     // written, or the failure that left it as it was. finishCount, after the commit, keeps the
     // record as descriptionParts or shows the failure (with the file closed).

@@ -83,8 +83,8 @@ int ExecModal(QDialog* dialog, std::function<void()> closeAtSessionEnd)
     State& s = state();
     s.loops.append({guard, closeAtSessionEnd});
     if (s.closing)
-        QMetaObject::invokeMethod(
-            dialog, [guard, closeAtSessionEnd] { closeLoop(guard, closeAtSessionEnd); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(dialog, [guard, closeAtSessionEnd] { closeLoop(guard, closeAtSessionEnd); },
+                                  Qt::QueuedConnection);
     const int result = dialog->exec();
     for (qsizetype i = s.loops.size() - 1; i >= 0; --i) {
         if (s.loops.at(i).dialog == guard || s.loops.at(i).dialog.isNull()) {

@@ -297,8 +297,7 @@ MessageDialog::MessageDialog(const QString& prompt, int styleBits, const QString
     main->addLayout(row);
     // At least as wide as the caption with the window manager's icon and close box beside it, so
     // that the caption is never cut; a fixed size leaves the window manager no maximise button.
-    main->addSpacerItem(
-        new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    main->addSpacerItem(new QSpacerItem(CaptionWidth(windowTitle(), this), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     main->setSizeConstraint(QLayout::SetFixedSize);
     // The layout keeps the size fixed; the helper gives the window no minimise or maximise button.
     SetFixedFrame(this, sizeHint(), FixedFrame::CloseOnly);

@@ -74,16 +74,20 @@ bool endsWith(const char* text, const char* suffix)
     return n >= m && std::memcmp(text + n - m, suffix, m) == 0;
 }
 
-// The owner of the database a companion file belongs to: that user could change the database
-// itself, and the engine running as root gives the companion files it makes to that user.
+// The owner of a database, whose companion files may be that user's: that user could change the
+// database itself, and the engine running as root gives the companion files it makes to that user.
+uid_t ownerOf(const char* database)
+{
+    struct stat st = {};
+    return ::stat(database, &st) == 0 ? st.st_uid : ::geteuid();
+}
+
+// The owner of the database a companion file belongs to.
 uid_t databaseOwner(const char* companion)
 {
     for (const char* suffix : kCompanionSuffixes) {
-        if (!endsWith(companion, suffix))
-            continue;
-        const std::string database(companion, std::strlen(companion) - std::strlen(suffix));
-        struct stat st = {};
-        return ::stat(database.c_str(), &st) == 0 ? st.st_uid : ::geteuid();
+        if (endsWith(companion, suffix))
+            return ownerOf(std::string(companion, std::strlen(companion) - std::strlen(suffix)).c_str());
     }
     return ::geteuid();
 }
@@ -289,8 +293,7 @@ QByteArray resolvedName(const QString& path)
 // be put there later.
 void refuseForeignCompanions(const QByteArray& database)
 {
-    struct stat db = {};
-    const uid_t owner = ::stat(database.constData(), &db) == 0 ? db.st_uid : ::geteuid();
+    const uid_t owner = ownerOf(database.constData());
     for (const char* suffix : kCompanionSuffixes) {
         const QByteArray name = database + suffix;
         struct stat st = {};
@@ -618,8 +621,8 @@ Stmt& Stmt::bind(int index, const QString& value)
     // UTF-8, the file's own encoding: SQLite's UTF-16 interface would drop a leading U+FEFF. A null
     // QString would bind NULL; the store always means text.
     const QByteArray utf8 = value.toUtf8();
-    const int rc =
-        sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
     check(m_db, rc);
     return *this;
 }
